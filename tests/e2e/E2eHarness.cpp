@@ -21,7 +21,13 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
@@ -338,7 +344,7 @@ std::string TKdrSession::StatusField(int kind) {
 
 std::string TKdrSession::DocText(TDoc& doc) {
   std::string out;
-  EXPECT_EQ(WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out), 0);
+  EXPECT_EQ(WritePlainText(doc, nullptr, teUtf8, DocFiles(doc).LineBreakStyle, out), 0);
   return out;
 }
 
@@ -348,12 +354,13 @@ namespace {
 // when it cannot be read.
 bool ReadBack(const std::string& path, TDoc& doc) {
   TDocDispFlagsScope flags(ddfOpenReadOnly);
-  doc.WholeDocument = true;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  if (doc.LoadDocument(options)) return true;
+  if (files.LoadDocument(options)) return true;
   ADD_FAILURE() << "cannot read " << path;
   return false;
 }
@@ -361,7 +368,8 @@ bool ReadBack(const std::string& path, TDoc& doc) {
 }  // namespace
 
 std::string TKdrSession::ReadDocumentText(const std::string& path) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   return ReadBack(path, doc) ? DocText(doc) : std::string();
 }
 
@@ -369,7 +377,7 @@ std::string TKdrSession::ReadDocumentText(const std::string& path) {
 // layout leaves every paragraph: a reader may give the same formats through
 // other codes.
 static std::string NormalizedDump(TDoc& doc) {
-  for (int32_t i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Normalize();
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) DocCore(doc).GetPar(i)->Normalize();
   const std::string dump = DumpDocument(doc);
   // Handles of fields and lists are numbered in their order of first use
   // (each document numbers its own), and the codes that stand together are
@@ -438,7 +446,8 @@ static std::string NormalizedDump(TDoc& doc) {
 std::string TKdrSession::DocDump(TDoc& doc) { return NormalizedDump(doc); }
 
 std::string TKdrSession::ReadDocumentDump(const std::string& path) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   return ReadBack(path, doc) ? NormalizedDump(doc) : std::string();
 }
 
@@ -459,18 +468,18 @@ bool TKdrSession::Ending() { return !Application || Application->Terminated(); }
 std::string HeaderFooterText(TDoc& doc, TField* container) {
   if (!container) return "-";
   TTextRange range;
-  doc.GetFieldRange(container, range);
+  DocFields(doc).GetFieldRange(container, range);
   std::u16string text;
-  doc.GetRangeText(range, 0, text);
+  DocText(doc).GetRangeText(range, 0, text);
   std::string out = Utf16ToUtf8(text);
   while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
   return out;
 }
 
 std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
-  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   kdr.Idle();
-  std::string bytes = ReadFileBytes(doc.FilePath);
+  std::string bytes = ReadFileBytes(DocFiles(doc).FilePath);
   const size_t info = bytes.find("{\\info");
   if (info == std::string::npos) return bytes;
   size_t end = info;

@@ -19,7 +19,15 @@
 #include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -79,14 +87,14 @@ class ForeignDocuments : public ::testing::Test {
   static bool Open(TDoc& doc, const std::string& path, std::string& text) {
     TDocOpeningOptions options;
     options.FileName = path;
-    doc.WholeDocument = true;
+    DocFiles(doc).WholeDocument = true;
     TMessageBoxScript::Instance().Begin();
-    const bool loaded = doc.LoadDocument(options);
+    const bool loaded = DocFiles(doc).LoadDocument(options);
     const bool quiet = TMessageBoxScript::Instance().Shown().empty();
     TMessageBoxScript::Instance().End();
     EXPECT_TRUE(quiet) << path;
     if (!loaded) return false;
-    return WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, text) == 0;
+    return WritePlainText(doc, nullptr, teUtf8, DocFiles(doc).LineBreakStyle, text) == 0;
   }
 };
 
@@ -124,11 +132,12 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     std::string text;
     ASSERT_TRUE(Open(doc, Folder() + c.File, text));
     EXPECT_TRUE(CheckDocumentModel(doc).Sound());
-    EXPECT_FALSE(doc.LoadIncomplete);
+    EXPECT_FALSE(DocFiles(doc).LoadIncomplete);
     const std::vector<std::string> want = Words(ReadFileBytes(Folder() + c.Expected));
     const std::vector<std::string> got = Words(text);
     if (c.Exact) {
@@ -154,17 +163,19 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
       for (const auto& [start, indent] :
            {std::pair{u"First item", 720}, {u"Sub item a", 1440}, {u"Deep bullet", 2160}}) {
         int32_t par = -1;
-        for (int32_t i = 0; i < doc.ParCount() && par < 0; ++i) {
-          TParText t(*doc.GetPar(i));
+        for (int32_t i = 0; i < DocCore(doc).ParCount() && par < 0; ++i) {
+          TParText t(*DocCore(doc).GetPar(i));
           if (std::u16string_view(t.Text).substr(0, std::char_traits<char16_t>::length(start)) == start) par = i;
         }
         ASSERT_GE(par, 0) << Utf16ToUtf8(start);
-        EXPECT_EQ(ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent), indent) << Utf16ToUtf8(start);
+        EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppLeftIndent), indent) << Utf16ToUtf8(start);
       }
-      ASSERT_EQ(doc.SectionCount(), c.Sections);
+      ASSERT_EQ(DocSections(doc).SectionCount(), c.Sections);
       // The second section is landscape, the first portrait.
-      EXPECT_GT(doc.GetSection(1)->PageParams.PageWidth, doc.GetSection(1)->PageParams.PageHeight);
-      EXPECT_LT(doc.GetSection(0)->PageParams.PageWidth, doc.GetSection(0)->PageParams.PageHeight);
+      EXPECT_GT(DocSections(doc).GetSection(1)->PageParams.PageWidth,
+                DocSections(doc).GetSection(1)->PageParams.PageHeight);
+      EXPECT_LT(DocSections(doc).GetSection(0)->PageParams.PageWidth,
+                DocSections(doc).GetSection(0)->PageParams.PageHeight);
     }
   }
 }
@@ -183,16 +194,17 @@ TEST_F(ForeignDocuments, RtfCutShortOpensMarkedAsReadInPart) {
     SCOPED_TRACE(cut);
     const std::string path = tmp.Path("cut.rtf");
     WriteFileBytes(path, whole.substr(0, cut));
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TDocOpeningOptions options;
     options.FileName = path;
-    doc.WholeDocument = true;
-    ASSERT_TRUE(doc.LoadDocument(options));
-    EXPECT_TRUE(doc.LoadIncomplete);
-    EXPECT_TRUE(doc.Mode(mfNeverSaved));
+    DocFiles(doc).WholeDocument = true;
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
+    EXPECT_TRUE(DocFiles(doc).LoadIncomplete);
+    EXPECT_TRUE(DocCore(doc).Mode(mfNeverSaved));
     EXPECT_TRUE(CheckDocumentModel(doc).Sound());
     std::string text;
-    ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, text), 0);
+    ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, DocFiles(doc).LineBreakStyle, text), 0);
     // What was read is the beginning of the document.
     const std::vector<std::string> got = Words(text);
     ASSERT_GE(got.size(), 3u);
@@ -210,7 +222,7 @@ class TPageFieldRecorder : public TPageFieldService {
   void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
     UpdatePageFieldsForLayout(doc, page, range);
     std::u16string text;
-    doc.GetMultiParText(range, 0, text);
+    DocText(doc).GetMultiParText(range, 0, text);
     while (!text.empty() && text.back() <= u' ') text.pop_back();
     Texts.push_back(std::to_string(page + 1) + ": " + Utf16ToUtf8(text));
   }
@@ -227,23 +239,24 @@ TEST_F(ForeignDocuments, PageFieldsOfHeadersAndFootersShowTheirPage) {
       ~TDefaultFontsBack() { SetDefaultFormatFonts(0, 0); }
     } fontsBack;
     TFontManager fonts;
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     std::string text;
     ASSERT_TRUE(Open(doc, Folder() + name, text));
     TFakeDocWindow window;
     window.Width = 800;
     window.Height = 600;
-    doc.Window = &window;
-    doc.SetMode(mfNoWindow, false);
-    doc.ViewMode = vmPrintLayout;
+    DocState(doc).Window = &window;
+    DocCore(doc).SetMode(mfNoWindow, false);
+    DocView(doc).ViewMode = vmPrintLayout;
     SetDocViewService(&LayoutViewService());
     TPageFieldRecorder recorder;
     PaginateAll(doc);
     const int32_t pages = GetPageCount(doc);
     EXPECT_EQ(pages, 4);
     recorder.Texts.clear();
-    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
-    doc.FinishPageDependentFields(true);
+    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
+    DocView(doc).FinishPageDependentFields(true);
     std::vector<std::string> want;
     for (int32_t page = 1; page <= pages; ++page) {
       const std::string n = std::to_string(page + 4);
@@ -251,7 +264,7 @@ TEST_F(ForeignDocuments, PageFieldsOfHeadersAndFootersShowTheirPage) {
       want.push_back(std::to_string(page) + ": Page " + n + " of " + std::to_string(pages));
     }
     EXPECT_EQ(recorder.Texts, want);
-    doc.Window = nullptr;
+    DocState(doc).Window = nullptr;
     SetDocViewService(nullptr);
   }
 }

@@ -16,7 +16,11 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/plaintext/PlainTextWriter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/shapes/Shape.h"
 #include "filters/registry/FilterReaders.h"
@@ -69,9 +73,9 @@ class ForeignPictures : public ::testing::Test {
   static bool Open(TDoc& doc, const std::string& path) {
     TDocOpeningOptions options;
     options.FileName = path;
-    doc.WholeDocument = true;
+    DocFiles(doc).WholeDocument = true;
     TMessageBoxScript::Instance().Begin();
-    const bool loaded = doc.LoadDocument(options);
+    const bool loaded = DocFiles(doc).LoadDocument(options);
     TMessageBoxScript::Instance().End();
     return loaded;
   }
@@ -85,10 +89,10 @@ class ForeignPictures : public ::testing::Test {
     options.Format = format.Format;
     if (format.Html) options.Flags |= sfHtml | sfCopy;
     options.Encoding = teUtf8;
-    options.LineBreakStyle = doc.LineBreakStyle;
+    options.LineBreakStyle = DocFiles(doc).LineBreakStyle;
     options.Range = MainTextRange(doc);
     TMessageBoxScript::Instance().Begin();
-    const int result = doc.SaveDocument(options);
+    const int result = DocFiles(doc).SaveDocument(options);
     TMessageBoxScript::Instance().End();
     return result == srWritten;
   }
@@ -96,15 +100,16 @@ class ForeignPictures : public ::testing::Test {
   // The two pictures, in the order they were read, at their size and with
   // the second floating or not.
   static void ExpectPictures(const TDoc& doc, bool secondFloats) {
-    ASSERT_EQ(doc.Shapes.size(), 2u);
-    const TShape& first = *doc.Shapes[0];
-    const TShape& second = *doc.Shapes[1];
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 2u);
+    const TShape& first = *DocObjects(doc).Shapes[0];
+    const TShape& second = *DocObjects(doc).Shapes[1];
     EXPECT_FALSE(first.IsFloating());
     EXPECT_EQ(second.IsFloating(), secondFloats);
     if (secondFloats) {
       EXPECT_EQ(second.Props.WrapKind, wkSquare);
       // Layout places the document's floating shapes.
-      EXPECT_NE(std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), &second), doc.FloatingShapes.end());
+      EXPECT_NE(std::find(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), &second),
+                DocObjects(doc).FloatingShapes.end());
     }
     for (const auto& [shape, want] : {std::pair{&first, kInlineSize}, {&second, kFloatingSize}}) {
       const TSize size = shape->GetShownSizeTwips();
@@ -120,7 +125,8 @@ class ForeignPictures : public ::testing::Test {
 TEST_F(ForeignPictures, OpenAtTheSizeTheirProgramGives) {
   for (const TPictureCase& c : kCases) {
     SCOPED_TRACE(c.File);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     ASSERT_TRUE(Open(doc, Folder() + c.File));
     ExpectPictures(doc, c.SecondFloats);
   }
@@ -131,11 +137,13 @@ TEST_F(ForeignPictures, KeepTheirSizeAndPlaceThroughASaveInEveryFormat) {
   for (const TPictureCase& c : kCases)
     for (const TSaveFormat& format : kSaveFormats) {
       SCOPED_TRACE(std::string(c.File) + " as " + format.Extension);
-      TDoc doc;
+      const TDocPtr docOwner{NewHeadlessDoc()};
+      TDoc& doc = *docOwner;
       ASSERT_TRUE(Open(doc, Folder() + c.File));
       const std::string saved = tmp.Path(std::string("saved-") + c.File + "." + format.Extension);
       ASSERT_TRUE(Save(doc, format, saved));
-      TDoc back;
+      const TDocPtr backOwner{NewHeadlessDoc()};
+      TDoc& back = *backOwner;
       ASSERT_TRUE(Open(back, saved));
       ExpectPictures(back, c.SecondFloats);
     }
@@ -160,7 +168,8 @@ TEST_F(ForeignPictures, TheirProgramFindsThemInWhatWasSaved) {
   std::vector<std::string> saved;
   for (const TPictureCase& c : kCases)
     for (const TSaveFormat& format : kSaveFormats) {
-      TDoc doc;
+      const TDocPtr docOwner{NewHeadlessDoc()};
+      TDoc& doc = *docOwner;
       ASSERT_TRUE(Open(doc, Folder() + c.File));
       // Names of their own stems: the other program names what it makes
       // by the stem.
@@ -204,10 +213,11 @@ TEST_F(ForeignPictures, TheirProgramFindsThemInWhatWasSaved) {
 // other program's export of textboxes-source.fodt.in) opens with the text
 // of both, in their order, where the group stands.
 TEST_F(ForeignPictures, GroupedTextBoxesOfAWordFileFlowIn) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Open(doc, Folder() + "textboxes.doc"));
   std::string text;
-  ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, text), 0);
+  ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, DocFiles(doc).LineBreakStyle, text), 0);
   const size_t first = text.find("First box says hello.");
   const size_t second = text.find("Second box answers back.");
   ASSERT_NE(first, std::string::npos) << text;

@@ -9,7 +9,15 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "filters/doc/WordStorage.h"
@@ -50,9 +58,9 @@ bool Load(TDoc& doc, const std::string& bytes, TDocFormat format) {
   InitMemoryOpeningOptions(options, bytes.data(), static_cast<int32_t>(bytes.size()), "round trip");
   options.Format = format;
   // As a document opened into a window.
-  doc.WholeDocument = true;
+  DocFiles(doc).WholeDocument = true;
   TMessageBoxScript::Instance().Begin();
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   return loaded;
 }
@@ -65,7 +73,7 @@ std::string Save(TDoc& doc, TDocFormat format) {
   options.Memory = &memory;
   options.Format = format;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }
 
@@ -75,12 +83,12 @@ std::string Utf8Of(const std::u16string& s) { return Utf16ToUtf8(s); }
 // it has none, the nearest earlier section's), without paragraph marks.
 std::string SlotText(TDoc& doc, int section, int slot) {
   TField* container = nullptr;
-  for (int s = section; s >= 0 && !container; --s) container = doc.GetSection(s)->HeadersFooters[slot];
+  for (int s = section; s >= 0 && !container; --s) container = DocSections(doc).GetSection(s)->HeadersFooters[slot];
   if (!container) return "-";
   TTextRange range;
-  doc.GetFieldRange(container, range);
+  DocFields(doc).GetFieldRange(container, range);
   std::u16string text;
-  doc.GetRangeText(range, 0, text);
+  DocText(doc).GetRangeText(range, 0, text);
   std::string out;
   for (char c : Utf8Of(text))
     if (c != '\r' && c != '\n') out += c;
@@ -91,10 +99,10 @@ std::string SlotText(TDoc& doc, int section, int slot) {
 // end of the main text), orientation, paper, margins, break kind and the
 // texts of its header and footer slots.
 std::string DescribeSections(TDoc& doc) {
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   std::string out;
-  for (int i = 0; i < doc.SectionCount(); ++i) {
-    const TSection& s = *doc.GetSection(i);
+  for (int i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    const TSection& s = *DocSections(doc).GetSection(i);
     const TPageParams& g = s.PageParams;
     out += std::to_string(i) + " pars " + std::to_string(s.FirstPar) + "-" + std::to_string(s.LastPar) +
            (g.Orientation ? " landscape " : " portrait ") + std::to_string(g.PageWidth) + "x" +
@@ -127,23 +135,27 @@ constexpr const char* kTwoSectionsDescribed =
     " first [First header two|First footer two]\n";
 
 TEST_F(FormatRoundTrip, AnOpenedDocumentHasEverySectionsHeadersAndFooters) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, kTwoSections, dfRtf));
   EXPECT_EQ(DescribeSections(doc), kTwoSectionsDescribed);
-  EXPECT_EQ(doc.GetSection(1)->LastPar, doc.GetStoryEnd(stMain));
+  EXPECT_EQ(DocSections(doc).GetSection(1)->LastPar, DocCore(doc).GetStoryEnd(stMain));
 }
 
 TEST_F(FormatRoundTrip, SectionsSurviveOpenSaveOpenInEveryWritableFormat) {
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source, kTwoSections, dfRtf));
   for (const TFormatCase& f : kWritableFormats) {
     SCOPED_TRACE(f.Name);
     // The file as the format has it, then opened, saved straight away and
     // opened again.
-    TDoc opened;
+    const TDocPtr openedOwner{NewHeadlessDoc()};
+    TDoc& opened = *openedOwner;
     ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
     EXPECT_EQ(DescribeSections(opened), kTwoSectionsDescribed);
-    TDoc reopened;
+    const TDocPtr reopenedOwner{NewHeadlessDoc()};
+    TDoc& reopened = *reopenedOwner;
     ASSERT_TRUE(Load(reopened, Save(opened, f.Format), f.Format));
     EXPECT_EQ(DescribeSections(reopened), kTwoSectionsDescribed);
     EXPECT_EQ(DocumentText(reopened).substr(0, 13), u"First section");
@@ -154,7 +166,8 @@ TEST_F(FormatRoundTrip, SectionsSurviveOpenSaveOpenInEveryWritableFormat) {
 // page number at the end of a cover page): each section keeps its own page
 // setup and headers.
 TEST_F(FormatRoundTrip, AFieldRightBeforeASectionBreakStaysInItsSection) {
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source,
                    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
                    "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
@@ -168,7 +181,8 @@ TEST_F(FormatRoundTrip, AFieldRightBeforeASectionBreakStaysInItsSection) {
   ASSERT_EQ(expected.substr(0, 70), "0 pars 0-0 portrait 12240x15840 margins 1440,1440 break 1 title page 0");
   for (const TFormatCase& f : kWritableFormats) {
     SCOPED_TRACE(f.Name);
-    TDoc opened;
+    const TDocPtr openedOwner{NewHeadlessDoc()};
+    TDoc& opened = *openedOwner;
     ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
     EXPECT_EQ(DescribeSections(opened), expected);
   }
@@ -177,40 +191,43 @@ TEST_F(FormatRoundTrip, AFieldRightBeforeASectionBreakStaysInItsSection) {
 // The properties the user gives a document and those the program keeps
 // of it that every writer stores, one per line.
 std::string DescribeProperties(const TDoc& doc) {
-  const TDocProps& p = doc.Properties;
+  const TDocProps& p = DocInfo(doc).Properties;
   return "title " + Utf8Of(p.Title) + "\nsubject " + Utf8Of(p.Subject) + "\nauthor " + Utf8Of(p.Author) + " / " +
-         Utf8Of(doc.Author) + "\nmanager " + Utf8Of(p.Manager) + "\ncompany " + Utf8Of(p.Company) + "\ncategory " +
-         Utf8Of(p.Category) + "\nkeywords " + Utf8Of(p.Keywords) + "\ncomments " + Utf8Of(p.Comments) +
-         "\nlast saved by " + Utf8Of(p.Auto.LastSavedBy) + " / " + Utf8Of(doc.LastSavedBy) + "\nrevision " +
+         Utf8Of(DocFiles(doc).Author) + "\nmanager " + Utf8Of(p.Manager) + "\ncompany " + Utf8Of(p.Company) +
+         "\ncategory " + Utf8Of(p.Category) + "\nkeywords " + Utf8Of(p.Keywords) + "\ncomments " + Utf8Of(p.Comments) +
+         "\nlast saved by " + Utf8Of(p.Auto.LastSavedBy) + " / " + Utf8Of(DocFiles(doc).LastSavedBy) + "\nrevision " +
          std::to_string(p.Auto.Revision) + "\n";
 }
 
 // A document with every property the writers store.
 void GiveProperties(TDoc& doc) {
-  TDocProps& p = doc.Properties;
+  TDocProps& p = DocInfo(doc).Properties;
   p.Title = u"Quarterly report \u00BD";
   p.Subject = u"Sales \u2014 north";
-  p.Author = doc.Author = u"Ann Author";
+  p.Author = DocFiles(doc).Author = u"Ann Author";
   p.Manager = u"Mia Manager";
   p.Company = u"Example Company";
   p.Category = u"Reports";
   p.Keywords = u"sales, north, \u00DCbersicht";
   p.Comments = u"Draft for the board";
-  p.Auto.LastSavedBy = doc.LastSavedBy = u"Bo Editor";
+  p.Auto.LastSavedBy = DocFiles(doc).LastSavedBy = u"Bo Editor";
 }
 
 TEST_F(FormatRoundTrip, DocumentPropertiesSurviveOpenSaveOpenInEveryWritableFormat) {
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source, "{\\rtf1\\ansi{\\info{\\version7}}\\pard Text\\par}", dfRtf));
   GiveProperties(source);
-  EXPECT_EQ(source.Properties.Auto.Revision, 7);
+  EXPECT_EQ(DocInfo(source).Properties.Auto.Revision, 7);
   const std::string expected = DescribeProperties(source);
   for (const TFormatCase& f : kWritableFormats) {
     SCOPED_TRACE(f.Name);
-    TDoc opened;
+    const TDocPtr openedOwner{NewHeadlessDoc()};
+    TDoc& opened = *openedOwner;
     ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
     EXPECT_EQ(DescribeProperties(opened), expected);
-    TDoc reopened;
+    const TDocPtr reopenedOwner{NewHeadlessDoc()};
+    TDoc& reopened = *reopenedOwner;
     ASSERT_TRUE(Load(reopened, Save(opened, f.Format), f.Format));
     EXPECT_EQ(DescribeProperties(reopened), expected);
   }
@@ -219,7 +236,8 @@ TEST_F(FormatRoundTrip, DocumentPropertiesSurviveOpenSaveOpenInEveryWritableForm
 // A Word file whose property sets are missing (as older programs write
 // them) still gives the texts it keeps among its associated strings.
 TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) {
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source, "{\\rtf1\\ansi\\pard Text\\par}", dfRtf));
   GiveProperties(source);
   TWordStorage storage;
@@ -231,15 +249,16 @@ TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) 
     if (storage.ReadStream(name, data)) streams.push_back({name, data});
   }
   ASSERT_GE(streams.size(), 2u);
-  TDoc opened;
+  const TDocPtr openedOwner{NewHeadlessDoc()};
+  TDoc& opened = *openedOwner;
   ASSERT_TRUE(Load(opened, WriteCompoundFile(streams), dfDoc));
-  const TDocProps& p = opened.Properties;
-  EXPECT_EQ(p.Title, source.Properties.Title);
-  EXPECT_EQ(p.Subject, source.Properties.Subject);
-  EXPECT_EQ(p.Keywords, source.Properties.Keywords);
-  EXPECT_EQ(p.Comments, source.Properties.Comments);
+  const TDocProps& p = DocInfo(opened).Properties;
+  EXPECT_EQ(p.Title, DocInfo(source).Properties.Title);
+  EXPECT_EQ(p.Subject, DocInfo(source).Properties.Subject);
+  EXPECT_EQ(p.Keywords, DocInfo(source).Properties.Keywords);
+  EXPECT_EQ(p.Comments, DocInfo(source).Properties.Comments);
   EXPECT_EQ(p.Author, u"Ann Author");
-  EXPECT_EQ(opened.LastSavedBy, u"Bo Editor");
+  EXPECT_EQ(DocFiles(opened).LastSavedBy, u"Bo Editor");
   // The rest lives only in the property sets.
   EXPECT_EQ(p.Company, u"");
 }

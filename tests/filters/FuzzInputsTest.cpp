@@ -15,7 +15,9 @@
 #include "document/files/rtf/RtfReader.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/DocFacets.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/ModelCheck.h"
@@ -59,7 +61,8 @@ bool ReplayRtf(const std::string& bytes) {
   // As the target: the field names known, the field index walked.
   static const bool constants = (InitConstants(1024, 96, 1024), true);
   (void)constants;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, bytes);
   const bool read = ReadRtf(context);
   for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
@@ -89,7 +92,8 @@ bool ReplayXml(const std::string& bytes) {
 // A package read in part still reads: only a package that is no zip
 // archive fails.
 bool ReplayOdt(const std::string& bytes) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, OdtFuzzPackage(bytes));
   return Finish(context, dfOdt, ReadOdt(context));
 }
@@ -119,7 +123,8 @@ bool ReplayDocx(const std::string& bytes) {
     zip.Add("word/_rels/document.xml.rels", rels + "</Relationships>", false);
     package = zip.Bytes();
   }
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, package);
   return Finish(context, dfDocx, ReadDocx(context));
 }
@@ -129,7 +134,8 @@ bool ReplayDocx(const std::string& bytes) {
 bool ReplayHtml(const std::string& bytes) {
   bool read = true;
   for (const std::string& data : {bytes, HtmlFormatFromHtml(bytes)}) {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TReaderContext context(doc, data);
     read = Finish(context, dfHtml, ReadHtml(context)) && read;
     if (bytes.compare(0, 8, "Version:") == 0) break;
@@ -139,7 +145,8 @@ bool ReplayHtml(const std::string& bytes) {
 
 // An encrypted document tells the user; the script answers.
 bool ReplayDoc(const std::string& bytes) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, bytes);
   TMessageBoxScript::Instance().Begin();
   const bool read = ReadWordDoc(context);
@@ -148,7 +155,8 @@ bool ReplayDoc(const std::string& bytes) {
 }
 
 bool ReplayWri(const std::string& bytes) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, bytes);
   (void)IsWriDocument(bytes);
   return ReadWri(context, false);

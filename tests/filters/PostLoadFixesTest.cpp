@@ -14,7 +14,15 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/objects/Field.h"
@@ -52,9 +60,9 @@ class PostLoadFixes : public ::testing::Test {
 };
 
 bool LoadOptions(TDoc& doc, TDocOpeningOptions& options) {
-  doc.WholeDocument = true;
+  DocFiles(doc).WholeDocument = true;
   TMessageBoxScript::Instance().Begin();
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   return loaded;
 }
@@ -81,24 +89,24 @@ std::string Save(TDoc& doc, TDocFormat format) {
   options.Memory = &memory;
   options.Format = format;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }
 
 std::vector<TField*> AllFields(TDoc& doc) {
-  doc.FieldIndex->PartialFirst = INT32_MIN;
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.RebuildFieldIndex();
-  return doc.FieldIndex->Fields;
+  DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocFields(doc).RebuildFieldIndex();
+  return DocFields(doc).FieldIndex->Fields;
 }
 
 // Each main-text paragraph's label (without the follow character).
 std::vector<std::string> Labels(TDoc& doc) {
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
   std::vector<std::string> out;
-  for (int32_t i = 0; i <= doc.GetStoryEnd(stMain); ++i) {
+  for (int32_t i = 0; i <= DocCore(doc).GetStoryEnd(stMain); ++i) {
     std::string text;
-    if (const TAutoListPar* label = GetListLabelPar(*doc.GetPar(i))) {
+    if (const TAutoListPar* label = GetListLabelPar(*DocCore(doc).GetPar(i))) {
       TParText plain(*const_cast<TAutoListPar*>(label));
       text = Utf16ToUtf8(plain.Text);
       if (!text.empty() && (text.back() == '\t' || text.back() == ' ')) text.pop_back();
@@ -153,13 +161,14 @@ TEST_F(PostLoadFixes, ParagraphNumberingBecomesOneListPerRun) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     ASSERT_TRUE(Load(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}" + c.Body + "}", dfRtf));
     EXPECT_EQ(Labels(doc), c.Labels);
-    EXPECT_EQ(doc.AutoLists.size(), c.Lists);
+    EXPECT_EQ(DocLists(doc).AutoLists.size(), c.Lists);
     // No paragraph names a deleted list.
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
-      const int32_t handle = ParFormatGetProp(doc.GetPar(p)->Format, ppList);
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+      const int32_t handle = ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppList);
       if (handle != 0 && handle != UndefinedProp) {
         EXPECT_NE(TAutoList::FromHandle(static_cast<uint32_t>(handle)), nullptr) << p;
       }
@@ -175,10 +184,11 @@ TEST_F(PostLoadFixes, ListsOfAListTableAreLeftAlone) {
       "{\\*\\listtable{\\list\\listsimple1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00);}}\\listid1}}"
       "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}" +
       Numbered("", ".") + "old\\par\\pard\\ls1 one\\par\\pard\\ls1 two\\par}";
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, rtf, dfRtf));
   EXPECT_EQ(Labels(doc), (std::vector<std::string>{"1.", "1)", "2)"}));
-  EXPECT_EQ(doc.AutoLists.size(), 2u);
+  EXPECT_EQ(DocLists(doc).AutoLists.size(), 2u);
 }
 
 // The note-number fields of a note body in the note's story.
@@ -188,8 +198,8 @@ int NoteNumberFields(TDoc& doc, int story) {
   for (TField* f : fields) {
     if (f->Kind != fkNoteNumber) continue;
     TTextRange range;
-    doc.GetFieldRange(f, range);
-    if (doc.GetStoryOfPar(range.Start.Pos.Par) == story) ++count;
+    DocFields(doc).GetFieldRange(f, range);
+    if (DocCore(doc).GetStoryOfPar(range.Start.Pos.Par) == story) ++count;
   }
   return count;
 }
@@ -208,21 +218,23 @@ const char* const NotesRtf =
 // the marks in the notes' text become note-number fields, after any
 // reader and after a round trip through every format that writes notes.
 TEST_F(PostLoadFixes, NoteReferencesKeepTheirStyle) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, NotesRtf, dfRtf));
-  EXPECT_EQ(doc.NoteReferenceFormats[0][cpScript], 1);
-  EXPECT_EQ(doc.NoteReferenceFormats[0][cpBold], 1);
-  EXPECT_EQ(doc.NoteReferenceFormats[1][cpItalic], 1);
+  EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[0][cpScript], 1);
+  EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[0][cpBold], 1);
+  EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[1][cpItalic], 1);
   EXPECT_EQ(NoteNumberFields(doc, stFootnotes), 1);
   // The custom mark of the endnote is its run in the note style.
   EXPECT_EQ(NoteNumberFields(doc, stEndnotes), 1);
   for (TDocFormat format : {dfRtf, dfDoc, dfDocx}) {
     SCOPED_TRACE(DocFormatInterfaceName(format));
-    TDoc again;
+    const TDocPtr againOwner{NewHeadlessDoc()};
+    TDoc& again = *againOwner;
     ASSERT_TRUE(Load(again, Save(doc, format), format));
-    EXPECT_EQ(again.NoteReferenceFormats[0][cpBold], 1);
-    EXPECT_EQ(again.NoteReferenceFormats[0][cpScript], 1);
-    EXPECT_EQ(again.NoteReferenceFormats[1][cpItalic], 1);
+    EXPECT_EQ(DocNotes(again).NoteReferenceFormats[0][cpBold], 1);
+    EXPECT_EQ(DocNotes(again).NoteReferenceFormats[0][cpScript], 1);
+    EXPECT_EQ(DocNotes(again).NoteReferenceFormats[1][cpItalic], 1);
     EXPECT_EQ(NoteNumberFields(again, stFootnotes), 1);
     // Word binary files keep a custom mark as plain text of the note.
     if (format != dfDoc) {
@@ -236,10 +248,11 @@ TEST_F(PostLoadFixes, NoteReferencesKeepTheirStyle) {
 TEST_F(PostLoadFixes, NotesOfAnotherProgramGetNoteNumberFields) {
   for (const char* name : {"features.docx", "features.doc", "features.rtf", "features.odt"}) {
     SCOPED_TRACE(name);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     ASSERT_TRUE(LoadFile(doc, SourceDir() + "/tests/data/foreign/" + name, dfDetect));
     EXPECT_EQ(NoteNumberFields(doc, stFootnotes), 1);
-    EXPECT_EQ(doc.NoteReferenceFormats[0][cpScript], 1);
+    EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[0][cpScript], 1);
   }
 }
 
@@ -263,8 +276,9 @@ TEST_F(PostLoadFixes, ShapePropertiesAgreeWithTheirWrap) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDoc doc;
-    doc.Format = dfDocx;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).Format = dfDocx;
     TShape* shape = NewPictureShape(doc, TPictureSource{RedPngBytes(4, 4)});
     shape->Props.WrapKind = c.Wrap;
     if (c.Polygon) shape->Props.WrapPolygon = {{0, 0}, {0, 0}, {100, 0}, {100, 100}, {0, 0}};
@@ -286,8 +300,9 @@ TEST_F(PostLoadFixes, ShapePropertiesAgreeWithTheirWrap) {
     // Only RTF pictures lock their aspect ratio.
     EXPECT_FALSE(shape->Props.HasProp(spLockAspectRatio));
   }
-  TDoc rtf;
-  rtf.Format = dfRtf;
+  const TDocPtr rtfOwner{NewHeadlessDoc()};
+  TDoc& rtf = *rtfOwner;
+  DocFiles(rtf).Format = dfRtf;
   TShape* shape = NewPictureShape(rtf, TPictureSource{RedPngBytes(4, 4)});
   TReaderContext context(rtf, "");
   FixShapesAfterLoad(context);
@@ -297,7 +312,8 @@ TEST_F(PostLoadFixes, ShapePropertiesAgreeWithTheirWrap) {
 // Header and footer shapes come first and each group is numbered from 0,
 // hidden shapes keeping their place out of the count.
 TEST_F(PostLoadFixes, ZOrdersAreRenumberedHeadersFirst) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   struct TMade {
     uint8_t Story;
     int32_t Z;
@@ -321,9 +337,9 @@ TEST_F(PostLoadFixes, ZOrdersAreRenumberedHeadersFirst) {
   TReaderContext context(doc, "");
   FixShapesAfterLoad(context);
   for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->Props.ZOrder, made[i].Expected) << i;
-  EXPECT_EQ(doc.Shapes[0]->Story, stHeadersFooters);
-  EXPECT_EQ(doc.Shapes[1]->Story, stHeadersFooters);
-  EXPECT_EQ(doc.Shapes[2]->Story, stMain);
+  EXPECT_EQ(DocObjects(doc).Shapes[0]->Story, stHeadersFooters);
+  EXPECT_EQ(DocObjects(doc).Shapes[1]->Story, stHeadersFooters);
+  EXPECT_EQ(DocObjects(doc).Shapes[2]->Story, stMain);
 }
 
 // A white picture with black pixels in the given rows.
@@ -353,7 +369,8 @@ TEST_F(PostLoadFixes, ABlankPictureIsWhiteOutsideItsMiddleThird) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TShape* shape = NewPictureShape(doc, TPictureSource{c.Bytes});
     EXPECT_EQ(IsBlankPicture(*shape->Picture), c.Blank);
   }
@@ -400,15 +417,16 @@ TEST_F(PostLoadFixes, IncludedPicturesAreResolvedBesideTheDocument) {
     SCOPED_TRACE(c.Name);
     const std::string path = FFolders.Path("docs/doc.rtf");
     WriteFileBytes(path, "{\\rtf1\\ansi a" + c.Field + "b\\par}");
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     ASSERT_TRUE(LoadFile(doc, path, dfRtf));
     int includes = 0;
     for (TField* f : AllFields(doc))
       if (f->Kind == fkField) ++includes;
     EXPECT_EQ(includes, c.Unlinked ? 0 : 1);
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    EXPECT_EQ(doc.Shapes[0]->Picture->PixelWidth(), c.PictureWidth);
-    EXPECT_EQ(doc.GetParLength(0), 4) << "a, the picture, b and the mark";
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    EXPECT_EQ(DocObjects(doc).Shapes[0]->Picture->PixelWidth(), c.PictureWidth);
+    EXPECT_EQ(DocCore(doc).GetParLength(0), 4) << "a, the picture, b and the mark";
   }
 }
 

@@ -11,7 +11,16 @@
 #include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
@@ -59,9 +68,9 @@ bool Load(TDoc& doc, const std::string& bytes, TDocFormat format, std::vector<st
   InitMemoryOpeningOptions(options, bytes.data(), static_cast<int32_t>(bytes.size()), "post-load");
   options.Format = format;
   options.ReservedBookmarkNames = std::move(reserved);
-  doc.WholeDocument = true;
+  DocFiles(doc).WholeDocument = true;
   TMessageBoxScript::Instance().Begin();
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   return loaded;
 }
@@ -73,17 +82,17 @@ std::string Save(TDoc& doc, TDocFormat format) {
   options.Memory = &memory;
   options.Format = format;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }
 
 // Every bookmark name of the document, private ones included, in order.
 std::vector<std::string> AllBookmarkNames(TDoc& doc) {
-  doc.FieldIndex->PartialFirst = INT32_MIN;
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.RebuildFieldIndex();
+  DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocFields(doc).RebuildFieldIndex();
   std::vector<std::string> names;
-  for (TField* f : doc.FieldIndex->Fields)
+  for (TField* f : DocFields(doc).FieldIndex->Fields)
     if (f->Kind == fkBookmark) names.push_back(Utf16ToUtf8(f->Code));
   return names;
 }
@@ -91,7 +100,7 @@ std::vector<std::string> AllBookmarkNames(TDoc& doc) {
 std::vector<std::string> FieldCodes(TDoc& doc) {
   AllBookmarkNames(doc);
   std::vector<std::string> codes;
-  for (TField* f : doc.FieldIndex->Fields)
+  for (TField* f : DocFields(doc).FieldIndex->Fields)
     if (f->Kind == fkField) codes.push_back(Utf16ToUtf8(f->Code));
   return codes;
 }
@@ -114,19 +123,21 @@ constexpr const char* kHeadings =
 TEST_F(PostLoad, CaretAndCollapsedHeadingsComeBackInEveryWritableFormat) {
   LoadSaveOptions.Flags |= lsKeepCaret;
   EditOptions.ColH = 0;  // collapsed headings saved in documents
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source, kHeadings, dfRtf));
-  ParFormatSetProp(source.GetPar(2)->Format, ppCollapsed, 1);
-  source.Caret.Pos = TTextPos{1, 3};
+  ParFormatSetProp(DocCore(source).GetPar(2)->Format, ppCollapsed, 1);
+  DocSelection(source).Caret.Pos = TTextPos{1, 3};
   for (const TFormatCase& f : kWritableFormats) {
     SCOPED_TRACE(f.Name);
-    TDoc opened;
+    const TDocPtr openedOwner{NewHeadlessDoc()};
+    TDoc& opened = *openedOwner;
     ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
-    EXPECT_EQ(ParFormatGetProp(opened.GetPar(0)->Format, ppCollapsed) > 0, false);
-    EXPECT_EQ(ParFormatGetProp(opened.GetPar(2)->Format, ppCollapsed), 1);
+    EXPECT_EQ(ParFormatGetProp(DocCore(opened).GetPar(0)->Format, ppCollapsed) > 0, false);
+    EXPECT_EQ(ParFormatGetProp(DocCore(opened).GetPar(2)->Format, ppCollapsed), 1);
     if (f.CarriesCaret) {
-      EXPECT_EQ(opened.Caret.Pos.Par, 1);
-      EXPECT_EQ(opened.Caret.Pos.Offset, 3);
+      EXPECT_EQ(DocSelection(opened).Caret.Pos.Par, 1);
+      EXPECT_EQ(DocSelection(opened).Caret.Pos.Offset, 3);
     }
     EXPECT_TRUE(AllBookmarkNames(opened).empty()) << testing::PrintToString(AllBookmarkNames(opened));
     EXPECT_EQ(DocumentText(opened).substr(0, 13), u"First heading");
@@ -136,9 +147,10 @@ TEST_F(PostLoad, CaretAndCollapsedHeadingsComeBackInEveryWritableFormat) {
   EditOptions.ColH = 1;
   for (const TFormatCase& f : kWritableFormats) {
     SCOPED_TRACE(std::string(f.Name) + ", not kept");
-    TDoc opened;
+    const TDocPtr openedOwner{NewHeadlessDoc()};
+    TDoc& opened = *openedOwner;
     ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
-    EXPECT_NE(ParFormatGetProp(opened.GetPar(2)->Format, ppCollapsed), 1);
+    EXPECT_NE(ParFormatGetProp(DocCore(opened).GetPar(2)->Format, ppCollapsed), 1);
   }
 }
 
@@ -146,14 +158,15 @@ TEST_F(PostLoad, CaretAndCollapsedHeadingsComeBackInEveryWritableFormat) {
 // pictures in a private bookmark; opened again, they are the list's
 // bullets once more and the text holds no picture.
 TEST_F(PostLoad, PictureBulletsComeBackFromAWordFile) {
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source,
                    "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23"
                    "\\levelstartat1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}"
                    "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
                    "\\pard\\ls1\\fi-360\\li720 one\\par\\pard plain\\par}",
                    dfRtf));
-  ASSERT_FALSE(source.AutoLists.empty());
+  ASSERT_FALSE(DocLists(source).AutoLists.empty());
   const std::string png = RedPngBytes(3, 2);
   TPictureSource picture;
   picture.Bytes = png;
@@ -161,13 +174,15 @@ TEST_F(PostLoad, PictureBulletsComeBackFromAWordFile) {
   auto bullet = std::make_shared<TPictureBullet>();
   bullet->Shape = shape->Handle();
   bullet->Data.assign(png.begin(), png.end());
-  source.AutoLists[0]->Levels[0].Picture = bullet;
+  DocLists(source).AutoLists[0]->Levels[0].Picture = bullet;
 
-  TDoc opened;
+  const TDocPtr openedOwner{NewHeadlessDoc()};
+
+  TDoc& opened = *openedOwner;
   ASSERT_TRUE(Load(opened, Save(source, dfDoc), dfDoc));
   EXPECT_EQ(DocumentText(opened), u"one\x02plain\x02");
   EXPECT_TRUE(AllBookmarkNames(opened).empty());
-  const int32_t list = ParFormatGetProp(opened.GetPar(0)->Format, ppList);
+  const int32_t list = ParFormatGetProp(DocCore(opened).GetPar(0)->Format, ppList);
   TAutoList* read = TAutoList::FromHandle(static_cast<uint32_t>(list));
   ASSERT_NE(read, nullptr);
   ASSERT_NE(read->Levels[0].Picture, nullptr);
@@ -183,34 +198,38 @@ TEST_F(PostLoad, PictureBulletsComeBackFromAWordFile) {
 // Private bookmarks with damaged names are removed without effect.
 TEST_F(PostLoad, DamagedPrivateBookmarksInAWordFileAreDropped) {
   LoadSaveOptions.Flags |= lsKeepCaret;
-  TDoc source;
+  const TDocPtr sourceOwner{NewHeadlessDoc()};
+  TDoc& source = *sourceOwner;
   ASSERT_TRUE(Load(source,
                    "{\\rtf1\\ansi {\\*\\bkmkstart _CursorPos_x_2}{\\*\\bkmkend _CursorPos_x_2}One "
                    "{\\*\\bkmkstart _WritingTarget_7_100_0}{\\*\\bkmkend _WritingTarget_7_100_0}two\\par"
                    "{\\*\\bkmkstart _WritingTarget_1_300}{\\*\\bkmkend _WritingTarget_1_300}three\\par}",
                    dfRtf));
-  const uint8_t unit = source.WritingTargetUnit;
-  TDoc opened;
+  const uint8_t unit = DocInfo(source).WritingTargetUnit;
+  const TDocPtr openedOwner{NewHeadlessDoc()};
+  TDoc& opened = *openedOwner;
   ASSERT_TRUE(Load(opened, Save(source, dfDoc), dfDoc));
-  EXPECT_EQ(opened.Caret.Pos.Par, 0);
-  EXPECT_EQ(opened.Caret.Pos.Offset, 0);
-  EXPECT_EQ(opened.WritingTargetAmount, 0);
-  EXPECT_EQ(opened.WritingTargetUnit, unit);
+  EXPECT_EQ(DocSelection(opened).Caret.Pos.Par, 0);
+  EXPECT_EQ(DocSelection(opened).Caret.Pos.Offset, 0);
+  EXPECT_EQ(DocInfo(opened).WritingTargetAmount, 0);
+  EXPECT_EQ(DocInfo(opened).WritingTargetUnit, unit);
   // Only the first of each kind is read; the second target stays a
   // bookmark of the user's.
   EXPECT_EQ(AllBookmarkNames(opened), std::vector<std::string>{"_WritingTarget_1_300"});
 
   // A well-formed target comes back.
-  TDoc target;
+  const TDocPtr targetOwner{NewHeadlessDoc()};
+  TDoc& target = *targetOwner;
   ASSERT_TRUE(Load(target,
                    "{\\rtf1\\ansi {\\*\\bkmkstart _WritingTarget_2_500_40}{\\*\\bkmkend _WritingTarget_2_500_40}"
                    "One\\par}",
                    dfRtf));
-  TDoc reopened;
+  const TDocPtr reopenedOwner{NewHeadlessDoc()};
+  TDoc& reopened = *reopenedOwner;
   ASSERT_TRUE(Load(reopened, Save(target, dfDoc), dfDoc));
-  EXPECT_EQ(reopened.WritingTargetUnit, 2);
-  EXPECT_EQ(reopened.WritingTargetAmount, 500);
-  EXPECT_EQ(reopened.WritingTargetBase, 40);
+  EXPECT_EQ(DocInfo(reopened).WritingTargetUnit, 2);
+  EXPECT_EQ(DocInfo(reopened).WritingTargetAmount, 500);
+  EXPECT_EQ(DocInfo(reopened).WritingTargetBase, 40);
   EXPECT_TRUE(AllBookmarkNames(reopened).empty());
 }
 
@@ -239,7 +258,8 @@ TEST_F(PostLoad, BookmarkNamesAreMadeValidAndKeptApartFromTheTargets) {
                             "} {\\field{\\*\\fldinst PAGEREF " + c.Bookmark +
                             " \\\\h}{\\fldrslt 1}} {\\field{\\*\\fldinst HYPERLINK \\\\l \"" + c.Bookmark +
                             "\"}{\\fldrslt go}}\\par}";
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     ASSERT_TRUE(Load(doc, rtf, dfRtf, c.Reserved));
     EXPECT_EQ(AllBookmarkNames(doc), std::vector<std::string>{c.Expected});
     const std::vector<std::string> codes = FieldCodes(doc);
@@ -253,7 +273,10 @@ TEST_F(PostLoad, BookmarkNamesAreMadeValidAndKeptApartFromTheTargets) {
 // of the kind wanted; a field of that kind in another document must not
 // make it report one here, nor may a document's own mark be missed.
 TEST_F(PostLoad, AFieldStartIsFoundOnlyInTheDocumentThatHoldsIt) {
-  TDoc marked, plain;
+  const TDocPtr markedOwner{NewHeadlessDoc()};
+  TDoc& marked = *markedOwner;
+  const TDocPtr plainOwner{NewHeadlessDoc()};
+  TDoc& plain = *plainOwner;
   ASSERT_TRUE(Load(marked, "{\\rtf1\\ansi Before {\\*\\bkmkstart Intro}Place{\\*\\bkmkend Intro}\\par}", dfRtf));
   ASSERT_TRUE(Load(plain, "{\\rtf1\\ansi Nothing marked\\par Second\\par}", dfRtf));
   const auto bookmark = [](const TField& f) { return f.Kind == fkBookmark; };
@@ -281,11 +304,12 @@ TEST_F(PostLoad, TablesAreNormalizedAfterReading) {
       "\\clvmrg\\clbrdrb\\brdrs\\brdrw30\\cellx2000\\cellx4000"
       "\\pard\\intbl \\cell d\\cell\\row"
       "\\pard after\\par}";
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, rtf, dfRtf));
   std::vector<TTableRow*> rows;
   TTextRange range;
-  doc.GetTableRows(0, rows, range);
+  DocTables(doc).GetTableRows(0, rows, range);
   ASSERT_EQ(rows.size(), 2u);
   const TRowDefinition& first = rows[0]->Def;
   const TRowDefinition& second = rows[1]->Def;

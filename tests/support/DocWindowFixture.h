@@ -14,11 +14,7 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/DocFacets.h"
-#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/Documents.h"
-#include "document/model/doc/facets/DocState.h"
-#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -74,24 +70,7 @@ class TDocWindowTest : public testing::Test {
     return OpenInto(description, w, h, Doc, Form, prepare);
   }
   TDoc& OpenInto(const std::string& description, int32_t w, int32_t h, std::unique_ptr<TTestDoc>& holder,
-                 TDocForm*& form, const std::function<void(TDoc&)>& prepare = nullptr) {
-    const std::string text = DescriptionInFont(description, TestFont);
-    holder = std::make_unique<TTestDoc>(text);
-    TDoc& doc = holder->Doc();
-    UseSmallTestPages(doc);
-    if (prepare) prepare(doc);
-    form = new TDocForm(doc);
-    DocState(doc).Window = &form->View();
-    DocCore(doc).SetMode(mfNoWindow, false);
-    DocView(doc).UpdateSectionPixelMetrics();
-    form->SetBounds(0, 0, w, h);
-    form->ArrangeControls(form->ClientRect());
-    PaginateAll(doc);
-    DocView(doc).SetZoom(100);
-    DocView(doc).ArrangePages();
-    form->UpdateScrollBars();
-    return doc;
-  }
+                 TDocForm*& form, const std::function<void(TDoc&)>& prepare = nullptr);
 
   TDefaultFontsGuardForWindows Guard;
   std::unique_ptr<TTestFontScope> Font;

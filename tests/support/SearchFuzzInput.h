@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "platform/base/SysUtils.h"
@@ -38,7 +41,8 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   if (!CompileWholePattern(patterns, patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1))
     return false;
 
-  auto doc = std::make_unique<TDoc>();
+  TDocPtr whole(NewHeadlessDoc());
+  TDocCore* doc = &DocCore(*whole);
   doc->DeletePars(0, doc->ParCount());
   const size_t last = std::min<size_t>(lines.size(), 40);
   for (size_t i = 2; i < std::max<size_t>(last, 3); ++i) {
@@ -62,7 +66,7 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   TTextPos pos{};
   for (int n = 0; n < 200; ++n) {
     TSearchResult result;
-    SearchFrom(search, *doc, pos, result, options, 0, TTextPos{});
+    SearchFrom(search, *whole, pos, result, options, 0, TTextPos{});
     if (!result.Found) break;
     check(result);
     pos = result.End;
@@ -70,7 +74,7 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   const int32_t lastPar = doc->ParCount() - 1;
   pos = MakePos(lastPar, std::max(0, doc->GetParLength(lastPar) - 1));
   TSearchResult result;
-  SearchFrom(search, *doc, pos, result, options | soBackward, 0, MakePos(lastPar, doc->GetParLength(lastPar)));
+  SearchFrom(search, *whole, pos, result, options | soBackward, 0, MakePos(lastPar, doc->GetParLength(lastPar)));
   if (result.Found) check(result);
   return true;
 }

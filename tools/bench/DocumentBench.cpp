@@ -82,7 +82,16 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CaseConversion.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
@@ -326,20 +335,21 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 std::string LoadError;
 
 // Opens a file as the program opens a document, without questions.
-std::unique_ptr<TDoc> Open(const std::string& path) {
-  auto doc = std::make_unique<TDoc>();
+TDocPtr Open(const std::string& path) {
+  TDocPtr doc(NewHeadlessDoc());
   TMessageBoxScript::Instance().Begin();
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(*doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc->LoadDocument(options);
+  const bool loaded = files.LoadDocument(options);
   const auto& shown = TMessageBoxScript::Instance().Shown();
   if (!loaded) LoadError = shown.empty() ? "cannot read \"" + path + "\"" : shown.front().Text;
   TMessageBoxScript::Instance().End();
   if (!loaded) return nullptr;
-  doc->SetMode(mfNoWindow, true);
+  DocCore(*doc).SetMode(mfNoWindow, true);
   return doc;
 }
 
@@ -371,7 +381,7 @@ int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
   } else {
     options.FileName = path;
   }
-  return doc.SaveDocument(options);
+  return DocFiles(doc).SaveDocument(options);
 }
 
 // ---- Printing into a PDF file
@@ -387,7 +397,7 @@ struct TPrintResult {
 // onePage, the first page alone.
 TPrintResult PrintToPdf(const std::string& path, const std::string& pdf, bool onePage = false) {
   TPrintResult r;
-  std::unique_ptr<TDoc> doc = Open(path);
+  TDocPtr doc = Open(path);
   if (!doc) return r;
   TPageWindow window;
   window.Size = TSize{1024, 768};
@@ -470,7 +480,7 @@ class TBenchViewService : public NullDocViewService {
   void EnsureParLaidOut(TDoc& doc, int32_t par) override {
     const TLine* last = FindLastPlacedLine(doc);
     if (last && last->Par && last->Par->GetIndex() >= par) return;
-    while (!doc.GetPar(par)->IsPlaced() && !IsPaginationComplete(doc)) {
+    while (!DocCore(doc).GetPar(par)->IsPlaced() && !IsPaginationComplete(doc)) {
       const int32_t count = GetPageCount(doc);
       ::Paginate(doc, count, count);
       if (GetPageCount(doc) == count) break;
@@ -485,7 +495,7 @@ class TBenchViewService : public NullDocViewService {
   // The pixel rows of the caret paragraph's lines on the page (laid out
   // again), to the page's bottom when its line count changed.
   bool ChangedBand(TDoc& doc, TPage& page, TRect& band) {
-    TPar& par = *doc.GetPar(doc.Caret.Pos.Par);
+    TPar& par = *DocCore(doc).GetPar(DocSelection(doc).Caret.Pos.Par);
     const int32_t lines = par.GetLineCount();
     const bool moved = lines != LineCount;
     LineCount = lines;
@@ -496,7 +506,8 @@ class TBenchViewService : public NullDocViewService {
       const TLine& line = *static_cast<const TLine*>(par.Lines->Items(i));
       const TBox* box = static_cast<const TBox*>(line.Box);
       if (!box || box->Page != &page) continue;
-      const int32_t top = box->GetOriginPixels({}, nullptr).Y + box->MarginsPx.Top + doc.TwipsToPixelsY(line.Y);
+      const int32_t top =
+          box->GetOriginPixels({}, nullptr).Y + box->MarginsPx.Top + DocView(doc).TwipsToPixelsY(line.Y);
       band.Top = std::min(band.Top, top);
       band.Bottom = std::max(band.Bottom, top + line.GetPixelHeight());
     }
@@ -506,19 +517,19 @@ class TBenchViewService : public NullDocViewService {
   }
   int32_t LineCount = -1;
 
-  static int32_t CaretPage(TDoc& doc) { return PageOfPar(doc, doc.Caret.Pos.Par); }
+  static int32_t CaretPage(TDoc& doc) { return PageOfPar(doc, DocSelection(doc).Caret.Pos.Par); }
   static int32_t PageHeightPx(TDoc& doc) {
     TPage* first = GetPage(doc, 0);
-    return first ? doc.TwipsToPixelsY(first->Height()) : 1056;
+    return first ? DocView(doc).TwipsToPixelsY(first->Height()) : 1056;
   }
 };
 
 // A paragraph of the main text near the middle, outside tables, with room
 // for a caret in its middle.
 int32_t MiddleParagraph(TDoc& doc) {
-  const int32_t first = doc.StoryStart(stMain), last = doc.GetStoryEnd(stMain);
+  const int32_t first = DocCore(doc).StoryStart(stMain), last = DocCore(doc).GetStoryEnd(stMain);
   for (int32_t p = first + (last - first) / 2; p <= last; ++p)
-    if (!doc.IsTablePar(p) && doc.GetParLength(p) > 200 && !doc.GetParList(p)) return p;
+    if (!DocTables(doc).IsTablePar(p) && DocCore(doc).GetParLength(p) > 200 && !DocLists(doc).GetParList(p)) return p;
   return first;
 }
 
@@ -536,22 +547,22 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   TBenchViewService view;
   view.FullPage = fullPage;
   SetDocViewService(&view);
-  doc.Window = new TBenchWindow;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = new TBenchWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
   PaginateAll(doc);
   const int32_t par = MiddleParagraph(doc);
-  int32_t offset = doc.GetParLength(par) / 2;
+  int32_t offset = DocCore(doc).GetParLength(par) / 2;
   {
-    TParText text(*doc.GetPar(par));
+    TParText text(*DocCore(doc).GetPar(par));
     while (offset > 0 && text.Text[offset - 1] != u' ') --offset;
   }
-  doc.PlaceCaret(par, offset, 0, 0);
+  DocSelection(doc).PlaceCaret(par, offset, 0, 0);
   TTypingResult result;
   result.Keystrokes.reserve(static_cast<size_t>(keystrokes));
   auto typeOne = [&doc](int k) {
     std::u16string one(1, typed[static_cast<size_t>(k) % typed.size()]);
     uint32_t flags = 0;
-    doc.DoRangeOperation(ocTypeText, &one, &flags);
+    DocState(doc).DoRangeOperation(ocTypeText, &one, &flags);
   };
   // A first keystroke, not measured, shows whether the edit lays its
   // paragraph out again itself (the paragraph stays on its page) or only
@@ -560,12 +571,12 @@ TTypingResult Type(TDoc& doc, int keystrokes, bool fullPage) {
   // again the way it does after other edits.
   const int32_t page = PageOfPar(doc, par);
   typeOne(0);
-  result.EditRelaysOut = doc.GetPar(par)->IsPlaced();
+  result.EditRelaysOut = DocCore(doc).GetPar(par)->IsPlaced();
   if (!result.EditRelaysOut) ::Paginate(doc, std::max(page - 1, 0), page + 5);
   view.PaginateMs = view.PaintMs = 0;
   for (int k = 1; k <= keystrokes; ++k) {
     const double start = NowMs();
-    if (!result.EditRelaysOut) doc.MarkPageDirty(doc.Caret.Pos.Par);
+    if (!result.EditRelaysOut) DocState(doc).MarkPageDirty(DocSelection(doc).Caret.Pos.Par);
     typeOne(k);
     result.Keystrokes.push_back(MsSince(start));
   }
@@ -586,15 +597,15 @@ double SentenceCaseMs(const std::string& folder) {
   text.resize(10001);
   const std::string path = folder + "/sentence-case.rtf";
   if (!WriteFile(path, "{\\rtf1\\ansi " + text + "\\par}")) return -1;
-  std::unique_ptr<TDoc> doc = Open(path);
+  TDocPtr doc = Open(path);
   if (!doc) return -1;
-  const int32_t last = doc->GetStoryEnd(stMain);
-  doc->Selection->Reset();
-  MakeRange(*doc->Selection->GetItem(0), 0, 0, last, doc->GetParLength(last));
+  const int32_t last = DocCore(*doc).GetStoryEnd(stMain);
+  DocSelection(*doc).Selection->Reset();
+  MakeRange(*DocSelection(*doc).Selection->GetItem(0), 0, 0, last, DocCore(*doc).GetParLength(last));
   const uint8_t mode = cmSentence;
   const TLayoutChoice choice{};
   const double start = NowMs();
-  doc->DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, nullptr);
+  DocState(*doc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, nullptr);
   return MsSince(start);
 }
 
@@ -831,7 +842,7 @@ int Run(const TOptions& o) {
       int32_t pageCount = 0, parCount = 0;
       for (int r = 0; r < o.Runs; ++r) {
         auto start = NowMs();
-        std::unique_ptr<TDoc> doc = Open(path);
+        TDocPtr doc = Open(path);
         if (!doc) return Fail(LoadError);
         open.push_back(MsSince(start));
         start = NowMs();
@@ -839,7 +850,7 @@ int Run(const TOptions& o) {
         paginate.push_back(MsSince(start));
         openPaginate.push_back(open.back() + paginate.back());
         pageCount = GetPageCount(*doc);
-        parCount = doc->ParCount();
+        parCount = DocCore(*doc).ParCount();
         start = NowMs();
         PaintAllPages(*doc);
         paint.push_back(MsSince(start));
@@ -938,7 +949,7 @@ int Run(const TOptions& o) {
           double count = 0, paginateMs = 0, paintMs = 0, slowest = 0;
           bool relays = false;
           for (int r = 0; r < o.Runs; ++r) {
-            std::unique_ptr<TDoc> doc = Open(path);
+            TDocPtr doc = Open(path);
             if (!doc) return Fail(LoadError);
             const TTypingResult typing = Type(*doc, o.Keystrokes, fullPage);
             medians.push_back(Median(typing.Keystrokes));

@@ -15,7 +15,13 @@
 #include <string>
 
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
@@ -35,16 +41,16 @@ double Ms(const std::function<void()>& work) {
 
 void Print(const std::string& name, double ms) { std::printf("%s %.1f ms\n", name.c_str(), ms); }
 
-std::unique_ptr<TDoc> OpenRtf(const std::string& rtf) {
-  auto doc = std::make_unique<TDoc>();
-  doc->WholeDocument = true;
+TDocPtr OpenRtf(const std::string& rtf) {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "bench");
   TMessageBoxScript::Instance().Begin();
-  const bool loaded = doc->LoadDocument(options);
+  const bool loaded = DocFiles(*doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   if (!loaded) return nullptr;
-  doc->SetMode(mfNoWindow, true);
+  DocCore(*doc).SetMode(mfNoWindow, true);
   return doc;
 }
 
@@ -65,7 +71,7 @@ void ChainedStyles() {
     rtf +=
         "{\\s" + std::to_string(i) + "\\sbasedon" + std::to_string(i - 1) + "\\b129\\i129 s" + std::to_string(i) + ";}";
   rtf += "}\\pard\\s20000 x\\par}";
-  std::unique_ptr<TDoc> doc;
+  TDocPtr doc;
   Print("rtf_chained_styles_open", Ms([&] { doc = OpenRtf(rtf); }));
 }
 
@@ -87,21 +93,21 @@ void StyleNames() {
 }
 
 void FormatRuns() {
-  std::unique_ptr<TDoc> doc = OpenRtf(DistinctSpacings(150000));
+  TDocPtr doc = OpenRtf(DistinctSpacings(150000));
   if (!doc) return;
   TCompoundFragment* all = AcquireFragment();
-  doc->GetAllStoryRanges(*all);
-  Print("format_runs_collect", Ms([&] { doc->CollectFormatRuns(*all); }));
+  DocSelection(*doc).GetAllStoryRanges(*all);
+  Print("format_runs_collect", Ms([&] { DocFormats(*doc).CollectFormatRuns(*all); }));
   ReleaseFragment(all);
 }
 
 void RevealText() {
-  std::unique_ptr<TDoc> doc = OpenRtf(DistinctSpacings(20000));
+  TDocPtr doc = OpenRtf(DistinctSpacings(20000));
   if (!doc) return;
   for (const bool direct : {false, true}) {
     TCompoundFragment* all = AcquireFragment();
-    doc->GetAllStoryRanges(*all);
-    doc->CollectFormatRuns(*all);
+    DocSelection(*doc).GetAllStoryRanges(*all);
+    DocFormats(*doc).CollectFormatRuns(*all);
     TRevealOptions options;
     options.Scope = rsSelection;
     options.DirectOnly = direct;

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -52,16 +55,17 @@ void FillParagraph(TPar& par, uint32_t& seed, int32_t font) {
 int main() {
   TFontManager manager;
   const int32_t font = FindFontByName(u"Times New Roman", DEFAULT_CHARSET)->Handle;
-  TDoc doc;
-  doc.Pars->FreeItems();
-  doc.StoryCounts[stMain] = 0;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocCore(doc).Pars->FreeItems();
+  DocCore(doc).StoryCounts[stMain] = 0;
   uint32_t seed = 20;
   int64_t height = 0;
   while (height < int64_t(Pages) * TextHeight) {
-    TPar* par = doc.NewPar();
+    TPar* par = DocCore(doc).NewPar();
     FillParagraph(*par, seed, font);
-    doc.Pars->Add(par);
-    ++doc.StoryCounts[stMain];
+    DocCore(doc).Pars->Add(par);
+    ++DocCore(doc).StoryCounts[stMain];
     par->Relayout(true, TextWidth);
     for (int i = 0; i < par->GetLineCount(); ++i) height += static_cast<const TLine*>(par->Lines->Items(i))->Height;
   }
@@ -71,15 +75,15 @@ int main() {
   for (int round = 0; round < 5; ++round) {
     lines = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < doc.ParCount(); ++i) {
-      TPar& par = *doc.GetPar(i);
+    for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+      TPar& par = *DocCore(doc).GetPar(i);
       par.Relayout(true, TextWidth);
       lines += par.GetLineCount();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best = std::max(best, double(lines) / seconds);
   }
-  std::printf("paragraphs %d, lines %lld, pages %lld (%d twips of text a page)\n", doc.ParCount(),
+  std::printf("paragraphs %d, lines %lld, pages %lld (%d twips of text a page)\n", DocCore(doc).ParCount(),
               static_cast<long long>(lines), static_cast<long long>(height / TextHeight), TextHeight);
   std::printf("line breaking: %.0f lines per second (best of 5 rounds)\n", best);
   return 0;

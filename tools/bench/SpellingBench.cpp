@@ -31,7 +31,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
@@ -75,18 +82,19 @@ constexpr int32_t LayoutWidth = 9360;  // 6.5 inches
 
 // The painter's check of a line about to be drawn.
 void CheckLineBeforePaint(TDoc& doc, int32_t par, int32_t line) {
-  TLine* l = doc.GetLine(par, line);
+  TLine* l = DocCore(doc).GetLine(par, line);
   if (!l) return;
   const int32_t from = l->FirstChar;
-  const int32_t to = line + 1 < doc.GetPar(par)->GetLineCount() ? doc.GetLine(par, line + 1)->FirstChar
-                                                                 : doc.GetParLength(par);
-  if (doc.GetPar(par)->IsRangeSpellChecked(from, to)) return;
+  const int32_t to = line + 1 < DocCore(doc).GetPar(par)->GetLineCount()
+                         ? DocCore(doc).GetLine(par, line + 1)->FirstChar
+                         : DocCore(doc).GetParLength(par);
+  if (DocCore(doc).GetPar(par)->IsRangeSpellChecked(from, to)) return;
   TTextRange range{};
   range.Start.Pos = MakePos(par, from);
   range.End.Pos = MakePos(par, to);
-  doc.PushModeOn(mfSpellingWhilePainting);
+  DocCore(doc).PushModeOn(mfSpellingWhilePainting);
   GetSpellcheckManager().CheckDoc(doc, cdRange, &range);
-  doc.PopMode();
+  DocCore(doc).PopMode();
 }
 
 }  // namespace
@@ -137,26 +145,27 @@ int main(int argc, char** argv) {
     std::fwrite(rtf.data(), 1, rtf.size(), f);
     std::fclose(f);
   }
-  auto doc = std::make_unique<TDoc>();
+  TDocPtr doc(NewHeadlessDoc());
   TMessageBoxScript::Instance().Begin();
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(*doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc->LoadDocument(options);
+  const bool loaded = files.LoadDocument(options);
   TMessageBoxScript::Instance().End();
   if (!loaded) return Fail("cannot read the document");
-  doc->Window = new TOffscreenDocWindow(1600, 1100);
-  doc->SetMode(mfNoWindow, false);
-  doc->PlaceCaret(0, doc->GetParLength(0) - 1, 0, 0);
-  TPar& par = *doc->GetPar(0);
+  DocState(*doc).Window = new TOffscreenDocWindow(1600, 1100);
+  DocCore(*doc).SetMode(mfNoWindow, false);
+  DocSelection(*doc).PlaceCaret(0, DocCore(*doc).GetParLength(0) - 1, 0, 0);
+  TPar& par = *DocCore(*doc).GetPar(0);
   par.Relayout(true, LayoutWidth);
-  doc->RestartSpelling();
+  DocProofing(*doc).RestartSpelling();
   const double checkStart = NowMs();
-  for (int i = 0; i < 100000 && doc->SpellState == 5; ++i) BackgroundSpellStep(*doc);
+  for (int i = 0; i < 100000 && DocProofing(*doc).SpellState == 5; ++i) BackgroundSpellStep(*doc);
   const double checkMs = NowMs() - checkStart;
-  Report("paragraph_characters", doc->GetParLength(0) - 1, "characters");
+  Report("paragraph_characters", DocCore(*doc).GetParLength(0) - 1, "characters");
   Report("paragraph_lines", par.GetLineCount(), "lines");
   Report("paragraph_background_check", checkMs, "ms");
 
@@ -168,21 +177,22 @@ int main(int argc, char** argv) {
     const bool delimiter = IsWordDelimiter(ch);
     double start = NowMs();
     std::u16string one(1, ch);
-    doc->SpellWordBeingTyped = !delimiter;
-    doc->DoDataOperation(ocTypeText, &one);
-    doc->SpellWordBeingTyped = false;
+    DocProofing(*doc).SpellWordBeingTyped = !delimiter;
+    DocState(*doc).DoDataOperation(ocTypeText, &one);
+    DocProofing(*doc).SpellWordBeingTyped = false;
     par.Relayout(true, LayoutWidth);
     edit.push_back(NowMs() - start);
 
     start = NowMs();
-    const TCaretPos caret = doc->Caret;
-    if (delimiter) doc->Caret.Pos.Offset -= 1;
-    doc->SpellWordBeingTyped = true;
-    doc->SetPendingWord(false);
-    doc->SpellWordBeingTyped = false;
-    doc->Caret = caret;
-    if (delimiter) doc->CheckPendingWord(false);
-    const int32_t line = par.FindLineOfChar(std::max(doc->Caret.Pos.Offset - 1, 0), 0, false);
+    const TCaretPos caret = DocSelection(*doc).Caret;
+    if (delimiter) DocSelection(*doc).Caret.Pos.Offset -= 1;
+    TDocProofing& proofing = DocProofing(*doc);
+    proofing.SpellWordBeingTyped = true;
+    proofing.SetPendingWord(false);
+    proofing.SpellWordBeingTyped = false;
+    DocSelection(*doc).Caret = caret;
+    if (delimiter) DocProofing(*doc).CheckPendingWord(false);
+    const int32_t line = par.FindLineOfChar(std::max(DocSelection(*doc).Caret.Pos.Offset - 1, 0), 0, false);
     CheckLineBeforePaint(*doc, 0, line);
     spelling.push_back(NowMs() - start);
 

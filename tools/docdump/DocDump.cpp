@@ -45,7 +45,14 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "foundation/settings/Options.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "filters/epub/EpubExport.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
@@ -73,12 +80,14 @@ int Usage() {
 }
 
 int DumpText(const std::string& path) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   std::string out;
-  if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
-  if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
+  if (WritePlainText(doc, nullptr, teUtf8, DocFiles(doc).LineBreakStyle, out) != 0)
+    return Fail("cannot write the text");
+  if (DocFiles(doc).LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     return Fail("cannot write to standard output");
   return 0;
@@ -139,53 +148,55 @@ std::string DescribeParText(TPar& par) {
 }
 
 int DumpStories(const std::string& path) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   static const char kLetters[StoryCount] = {'M', 'F', 'E', 'H'};
   std::string out;
   for (int story = 0; story < StoryCount; ++story)
-    for (int32_t i = doc.StoryStart(story); i <= doc.GetStoryEnd(story); ++i) {
+    for (int32_t i = DocCore(doc).StoryStart(story); i <= DocCore(doc).GetStoryEnd(story); ++i) {
       out += kLetters[story];
       out += '\t';
-      out += DescribeParText(*doc.GetPar(i));
+      out += DescribeParText(*DocCore(doc).GetPar(i));
       out += '\n';
     }
   static const char* const kSlots[HeaderFooterCount] = {"even header", "header",       "even footer",
                                                         "footer",      "first header", "first footer"};
-  for (int32_t section = 0; section < doc.SectionCount(); ++section) {
-    const TPageParams& page = doc.GetSection(section)->PageParams;
+  for (int32_t section = 0; section < DocSections(doc).SectionCount(); ++section) {
+    const TPageParams& page = DocSections(doc).GetSection(section)->PageParams;
     for (int slot = 0; slot < HeaderFooterCount; ++slot) {
       if ((slot == hfEvenHeader || slot == hfEvenFooter) && page.OddEvenHeaders != 1) continue;
       if ((slot == hfFirstHeader || slot == hfFirstFooter) && page.TitlePage != 1) continue;
       std::string text;
-      if (TField* container = doc.GetHeaderFooter(section, slot)) {
+      if (TField* container = DocSections(doc).GetHeaderFooter(section, slot)) {
         TTextRange range;
-        doc.GetFieldRange(container, range);
+        DocFields(doc).GetFieldRange(container, range);
         int32_t last = range.End.Pos.Par;
         if (range.End.Pos.Offset == 0 && last > range.Start.Pos.Par) --last;
-        for (int32_t i = range.Start.Pos.Par; i <= last && i < doc.ParCount(); ++i) {
+        for (int32_t i = range.Start.Pos.Par; i <= last && i < DocCore(doc).ParCount(); ++i) {
           if (i > range.Start.Pos.Par) text += " / ";
-          text += DescribeParText(*doc.GetPar(i));
+          text += DescribeParText(*DocCore(doc).GetPar(i));
         }
       }
       out += "S\t" + std::to_string(section) + " " + kSlots[slot] + "\t" + text + "\n";
     }
   }
-  if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
+  if (DocFiles(doc).LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     return Fail("cannot write to standard output");
   return 0;
 }
 
 int DumpShapes(const std::string& path) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   static const char kLetters[StoryCount] = {'M', 'F', 'E', 'H'};
   static const char* const kKinds[] = {"metafile", "png", "jpeg", "svg"};
   std::string out;
-  for (const auto& owned : doc.Shapes) {
+  for (const auto& owned : DocObjects(doc).Shapes) {
     const TShape& shape = *owned;
     const TSize size = shape.GetShownSizeTwips();
     const uint8_t kind = shape.Picture ? shape.Picture->Kind : uint8_t{gkNone};
@@ -204,14 +215,15 @@ int DumpShapes(const std::string& path) {
 // The document as an eBook with the default eBook options, titled with its
 // file name.
 int SaveAsEpub(const std::string& path, const std::string& target) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   TEbookMetadata metadata;
   std::string title = path.substr(path.find_last_of('/') + 1);
   if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.erase(dot);
   metadata.Title = Utf8ToUtf16(title);
-  metadata.Author = doc.Author;
+  metadata.Author = DocFiles(doc).Author;
   TMessageBoxScript::Instance().Begin();
   try {
     ExportEpub(doc, target, metadata, TEbookOptions());
@@ -228,7 +240,8 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
   const bool html = SameText(formatName, "html");
   const int32_t format = html ? dfRtf : DocFormatFromShortName(formatName);
   if (format < 0) return Fail("unknown format \"" + formatName + "\"");
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   TDocSavingOptions options;
@@ -237,10 +250,10 @@ int SaveAs(const std::string& formatName, const std::string& path, const std::st
   options.Format = static_cast<TDocFormat>(format);
   if (html) options.Flags |= sfHtml | sfCopy;
   options.Encoding = teUtf8;
-  options.LineBreakStyle = doc.LineBreakStyle;
+  options.LineBreakStyle = DocFiles(doc).LineBreakStyle;
   options.Range = MainTextRange(doc);
   TMessageBoxScript::Instance().Begin();
-  const int result = doc.SaveDocument(options);
+  const int result = DocFiles(doc).SaveDocument(options);
   TMessageBoxScript::Instance().End();
   if (result == srNotAvailable) return Fail("no writer for the format \"" + formatName + "\"");
   if (result != srWritten) return Fail("cannot write \"" + target + "\"");
@@ -254,7 +267,8 @@ int CountPages(const std::string& path, int argc, char** argv) {
   TApp app(argc, argv);
   TFontManager fonts;
   InstallLayoutServices();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   TPageWindow window;

@@ -9,7 +9,8 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/files/security/EncryptedDocuments.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "foundation/core/Constant.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string password = GetEncryptionManager().Scramble("fuzz password");
   std::string plain;
   if (!VerifyEncryptedFile(std::string_view(reinterpret_cast<const char*>(data), size), password, &plain)) return 0;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, plain);
   (void)ReadRtf(context);
   return 0;

@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReader.h"
 #include "platform/testing/TestSeams.h"
@@ -21,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An encrypted document would ask the user: the script answers.
   static const bool scripted = (TMessageBoxScript::Instance().Begin(), true);
   (void)scripted;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, std::string_view(reinterpret_cast<const char*>(data), size));
   (void)ReadWordDoc(context);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
   }

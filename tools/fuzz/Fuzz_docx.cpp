@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/docx/DocxPictures.h"
 #include "filters/docx/DocxReader.h"
@@ -107,11 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string bytes =
       input.substr(0, 4) == std::string_view("PK\x03\x04", 4) ? std::string(input) : PackageFromText(input);
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, bytes);
   (void)ReadDocx(context);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
   }

@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/html/HtmlObjects.h"
 #include "filters/html/HtmlReader.h"
@@ -18,11 +21,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 void ReadOnce(const std::string& data) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, data);
   (void)ReadHtml(context);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
   }

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/odt/OdtModelSinks.h"
 #include "filters/odt/OdtReader.h"
@@ -23,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)registered;
   const std::string package = OdtFuzzPackage(std::string_view(reinterpret_cast<const char*>(data), size));
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, package);
   (void)ReadOdt(context);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
   }

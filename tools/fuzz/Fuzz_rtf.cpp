@@ -5,7 +5,11 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
 
@@ -20,18 +24,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, std::string_view(reinterpret_cast<const char*>(data), size));
   (void)ReadRtf(context);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TParText text(par);
     (void)GetParEndChar(par);
   }
   // The field index reads the marks of fields, bookmarks, notes and anchors.
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
     TTextRange range;
-    doc.GetFieldRange(doc.GetField(i), range);
+    DocFields(doc).GetFieldRange(DocFields(doc).GetField(i), range);
   }
   return 0;
 }

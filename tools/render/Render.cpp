@@ -24,7 +24,9 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/DocFacets.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/managers/ColorManager.h"
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
   InitConstants(1024, 96, 1024);
   TFontManager fonts;
   InstallLayoutServices();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string error;
   if (!LoadQuietly(doc, file, error)) return Fail(error);
   DocCore(doc).SetMode(mfNoWindow, true);

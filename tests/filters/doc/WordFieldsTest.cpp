@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordReader.h"
@@ -54,7 +57,7 @@ TWordTestFile FieldFile(const std::u16string& text, const std::vector<uint8_t>& 
 }
 
 struct TRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TRead(const std::string& bytes) {
@@ -65,7 +68,7 @@ struct TRead {
   }
   std::vector<TField*> Fields() const {
     std::vector<TField*> out;
-    for (const auto& object : Doc->ReaderOwnedObjects)
+    for (const auto& object : DocFiles(*Doc).ReaderOwnedObjects)
       if (auto* field = dynamic_cast<TField*>(object.get())) out.push_back(field);
     return out;
   }

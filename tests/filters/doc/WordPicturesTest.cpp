@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
@@ -113,7 +116,7 @@ std::string PicLocation(uint32_t at) {
 }
 
 struct TRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TRead(const std::string& bytes) {
@@ -182,12 +185,12 @@ TEST_F(WordPictures, InlinePicturesOfEveryKindAndHostileRecords) {
     TRead r(InlineFile(c.Picf, c.ExtraSprms).Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
     if (c.WantKind < 0) {
-      EXPECT_TRUE(r.Doc->Shapes.empty());
+      EXPECT_TRUE(DocObjects(*r.Doc).Shapes.empty());
       EXPECT_EQ(DocumentText(*r.Doc), u"ab\x02");
       continue;
     }
-    ASSERT_EQ(r.Doc->Shapes.size(), 1u);
-    const TShape& s = *r.Doc->Shapes[0];
+    ASSERT_EQ(DocObjects(*r.Doc).Shapes.size(), 1u);
+    const TShape& s = *DocObjects(*r.Doc).Shapes[0];
     EXPECT_EQ(s.Picture->Kind, c.WantKind);
     EXPECT_FALSE(s.IsFloating());
     EXPECT_EQ(s.Props.ScaleX, 100);
@@ -235,8 +238,8 @@ TEST_F(WordPictures, DrawingsAreFoundBehindTheByteThatNamesTheirStory) {
     SCOPED_TRACE(label.size());
     TRead r(FloatingFile(1026, 2 << 5, shape, label).Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
-    ASSERT_EQ(r.Doc->Shapes.size(), 1u);
-    EXPECT_TRUE(r.Doc->Shapes[0]->IsFloating());
+    ASSERT_EQ(DocObjects(*r.Doc).Shapes.size(), 1u);
+    EXPECT_TRUE(DocObjects(*r.Doc).Shapes[0]->IsFloating());
   }
 }
 
@@ -265,11 +268,11 @@ TEST_F(WordPictures, FloatingPicturesAreFoundByTheirShapeId) {
     TRead r(FloatingFile(c.Spid, c.Flags, c.Shapes).Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
     if (c.Want == 0) {
-      EXPECT_TRUE(r.Doc->Shapes.empty());
+      EXPECT_TRUE(DocObjects(*r.Doc).Shapes.empty());
       continue;
     }
-    ASSERT_EQ(r.Doc->Shapes.size(), 1u);
-    const TShape& s = *r.Doc->Shapes[0];
+    ASSERT_EQ(DocObjects(*r.Doc).Shapes.size(), 1u);
+    const TShape& s = *DocObjects(*r.Doc).Shapes[0];
     EXPECT_EQ(s.Picture->Kind, gkPng);
     EXPECT_EQ(s.IsFloating(), c.Want == 2);
     if (c.Want != 2) continue;
@@ -306,7 +309,7 @@ TEST_F(WordPictures, ATextBoxWithoutPictureFlowsIntoTheText) {
     f.Tables.push_back({0x25A, plc});
     TRead r(f.Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
-    EXPECT_TRUE(r.Doc->Shapes.empty());
+    EXPECT_TRUE(DocObjects(*r.Doc).Shapes.empty());
     std::u16string text = DocumentText(*r.Doc);
     for (char16_t& c : text)
       if (c == chParMark) c = u'\n';
@@ -331,7 +334,7 @@ TEST_F(WordPictures, HostileDrawingGroupsGiveNoPicture) {
   for (const std::string& s : shapes) {
     TRead r(FloatingFile(1026, 2 << 5, s).Build());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
-    EXPECT_LE(r.Doc->Shapes.size(), 1u);
+    EXPECT_LE(DocObjects(*r.Doc).Shapes.size(), 1u);
     EXPECT_EQ(DocumentText(*r.Doc).substr(0, 1), u"x");
   }
   TWordTestFile f = FloatingFile(1026, 2 << 5, Rec(0x000F, 0xF004, Fsp(1026, 75)));
@@ -339,7 +342,7 @@ TEST_F(WordPictures, HostileDrawingGroupsGiveNoPicture) {
   F::Put32(f.Tables[1].second, f.Tables[1].second.size() - 4, 5000);
   TRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
-  EXPECT_TRUE(r.Doc->Shapes.empty());
+  EXPECT_TRUE(DocObjects(*r.Doc).Shapes.empty());
 }
 
 }  // namespace

@@ -7,7 +7,15 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -30,7 +38,7 @@ namespace wordreadertest {
 namespace {
 
 struct TWordRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TWordRead(const std::string& bytes) {
@@ -150,16 +158,16 @@ TEST_F(WordReader, TableRowsCarryTheirDefinition) {
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
-  ASSERT_GE(doc.ParCount(), 4);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(0)), chCellEnd);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(1)), chCellEnd);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(2)), chRowEnd);
-  TTableRow* row = doc.GetTableRow(2);
+  ASSERT_GE(DocCore(doc).ParCount(), 4);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(0)), chCellEnd);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(1)), chCellEnd);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(2)), chRowEnd);
+  TTableRow* row = DocTables(doc).GetTableRow(2);
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->Def.CellCount(), 2);
   EXPECT_EQ(row->Def.Cells[0].RightEdge, 1440);
   EXPECT_EQ(row->Def.Cells[1].RightEdge, 2880);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppTableLevel), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppTableLevel), 0);
 }
 
 TEST_F(WordReader, HostileTablesAndSprmsAreRefusedWithoutOverflow) {
@@ -183,9 +191,9 @@ TEST_F(WordReader, HostileTablesAndSprmsAreRefusedWithoutOverflow) {
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   EXPECT_NE(r.Text().find(u"after"), std::u16string::npos);
-  for (int i = 0; i < r.Doc->ParCount(); ++i) {
-    if (GetParEndChar(*r.Doc->GetPar(i)) != chRowEnd) continue;
-    TTableRow* row = r.Doc->GetTableRow(i);
+  for (int i = 0; i < DocCore(*r.Doc).ParCount(); ++i) {
+    if (GetParEndChar(*DocCore(*r.Doc).GetPar(i)) != chRowEnd) continue;
+    TTableRow* row = DocTables(*r.Doc).GetTableRow(i);
     ASSERT_NE(row, nullptr);
     EXPECT_LE(row->Def.CellCount(), MaxRowCells);
   }
@@ -277,7 +285,8 @@ TEST_F(WordReader, EncryptedDocumentsAreRefusedWithTheMessage) {
   f.Text = u"secret\r";
   f.Encrypted = true;
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, f.Build());
   EXPECT_FALSE(ReadWordDoc(context));
   const auto shown = TMessageBoxScript::Instance().Shown();
@@ -324,16 +333,16 @@ TEST_F(WordReader, HeadersAndFootersGoToTheirSectionsSlots) {
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
-  ASSERT_EQ(doc.SectionCount(), 2);
-  const TSection& first = *doc.GetSection(0);
-  const TSection& second = *doc.GetSection(1);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  const TSection& first = *DocSections(doc).GetSection(0);
+  const TSection& second = *DocSections(doc).GetSection(1);
   EXPECT_EQ(first.HeadersFooters[hfEvenHeader], nullptr);
   ASSERT_NE(first.HeadersFooters[hfHeader], nullptr);
   ASSERT_NE(first.HeadersFooters[hfFooter], nullptr);
   for (int slot = 0; slot < HeaderFooterCount; ++slot) EXPECT_EQ(second.HeadersFooters[slot], nullptr) << slot;
-  ASSERT_EQ(doc.StoryCounts[stHeadersFooters], 2);
-  const int32_t start = doc.StoryStart(stHeadersFooters);
-  TParText header(*doc.GetPar(start)), footer(*doc.GetPar(start + 1));
+  ASSERT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], 2);
+  const int32_t start = DocCore(doc).StoryStart(stHeadersFooters);
+  TParText header(*DocCore(doc).GetPar(start)), footer(*DocCore(doc).GetPar(start + 1));
   EXPECT_EQ(std::u16string(header.Text), u"Head one\x02");
   EXPECT_EQ(std::u16string(footer.Text), u"Foot\x02");
 }
@@ -346,12 +355,12 @@ TEST_F(WordReader, SectionBreaksEndSectionsWithTheNextSectionsBreakKind) {
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
-  ASSERT_EQ(doc.SectionCount(), 2);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(0)), chSectionBreak);
-  EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbOddPage);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.Orientation, 1);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15808);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(0)), chSectionBreak);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbOddPage);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.Orientation, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.PageWidth, 15808);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 12240);
 }
 
 TEST_F(WordReader, LineNumberingOfSectionsKeepsItsLimits) {
@@ -364,15 +373,15 @@ TEST_F(WordReader, LineNumberingOfSectionsKeepsItsLimits) {
        Sprm(0x5015, {0xF4, 0x01}) + Sprm(0x9016, {0x40, 0x9C}) + Sprm(0x501B, {0x40, 0x9C}) + Sprm(0x500B, {99, 0})});
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
-  const TPageParams& first = r.Doc->GetSection(0)->PageParams;
-  const TPageParams& second = r.Doc->GetSection(1)->PageParams;
+  const TPageParams& first = DocSections(*r.Doc).GetSection(0)->PageParams;
+  const TPageParams& second = DocSections(*r.Doc).GetSection(1)->PageParams;
   EXPECT_EQ(first.LineNumberStep, 5);
   EXPECT_EQ(first.LineNumberDistance, 360);
   EXPECT_EQ(first.LineNumberStart, 1);
   EXPECT_EQ(second.LineNumberStep, 0);
   EXPECT_EQ(second.LineNumberDistance, 0);
   EXPECT_EQ(second.LineNumberStart, 1);
-  EXPECT_EQ(r.Doc->GetSection(1)->Props.ColumnCount, 64);
+  EXPECT_EQ(DocSections(*r.Doc).GetSection(1)->Props.ColumnCount, 64);
 }
 
 TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
@@ -383,8 +392,8 @@ TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
                   {"", Sprm(0x5040, {2, 0}) + Sprm(0x503F, {5, 0}) + Sprm(0x303C, {1}) + Sprm(0x5041, {3, 0})});
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
-  const TSection& first = *r.Doc->GetSection(0);
-  const TSection& second = *r.Doc->GetSection(1);
+  const TSection& first = *DocSections(*r.Doc).GetSection(0);
+  const TSection& second = *DocSections(*r.Doc).GetSection(1);
   EXPECT_EQ(second.Footnotes.NumberFormat, 2);  // lower roman: notes number in the file's own scale
   EXPECT_NE(second.Footnotes.NumberFormat, first.Footnotes.NumberFormat);
   EXPECT_EQ(second.Footnotes.StartNumber, 5);
@@ -398,7 +407,7 @@ TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
         SectionFile(u"first\x0Csecond\r", {0, 6, 13}, {"", Sprm(0x5042, {static_cast<uint8_t>(nfc), 0})});
     TWordRead read(g.Build());
     ASSERT_TRUE(read.Ok) << read.Context->Error;
-    EXPECT_EQ(FormatNumberInStyle(4, read.Doc->GetSection(1)->Endnotes.NumberFormat), shown) << nfc;
+    EXPECT_EQ(FormatNumberInStyle(4, DocSections(*read.Doc).GetSection(1)->Endnotes.NumberFormat), shown) << nfc;
   }
 }
 
@@ -407,10 +416,10 @@ TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
-  EXPECT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(DocSections(doc).SectionCount(), 1);
   EXPECT_EQ(r.Text(), u"first\n");
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(0)), chParMark);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 1);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(0)), chParMark);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 1);
 }
 
 TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
@@ -454,7 +463,7 @@ TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
   f.ParStyles = {1, 2};
   TWordRead r(f.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
-  TStyleList& styles = *r.Doc->Styles;
+  TStyleList& styles = *DocFormats(*r.Doc).Styles;
   ASSERT_EQ(styles.Count(), 3);
   EXPECT_EQ(styles.Style(0)->InternalName, u"Normal");
   EXPECT_EQ(styles.Style(1)->InternalName, u"Heading 1");
@@ -468,7 +477,7 @@ TEST_F(WordReader, StylesGiveNamesBasesAndFormats) {
   EXPECT_NE(dump.find("{b}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("{i}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("left=1440"), std::string::npos) << dump;
-  EXPECT_EQ(ParFormatGetProp(r.Doc->GetPar(1)->Format, ppStyle), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*r.Doc).GetPar(1)->Format, ppStyle), 2);
 }
 
 TEST_F(WordReader, DocumentPropertiesAndThePropertiesOnlyRead) {
@@ -488,13 +497,14 @@ TEST_F(WordReader, DocumentPropertiesAndThePropertiesOnlyRead) {
   for (const TCase& c : zooms) {
     TWordTestFile::Put16(f.Dop, 0x52, c.Zoom << 3);
     for (bool propertiesOnly : {false, true}) {
-      TDoc doc;
+      const TDocPtr docOwner{NewHeadlessDoc()};
+      TDoc& doc = *docOwner;
       TReaderContext context(doc, f.Build());
       ASSERT_TRUE(ReadWordDoc(context, propertiesOnly)) << context.Error;
-      EXPECT_EQ(doc.Zoom, c.Want) << c.Name;
-      EXPECT_EQ(doc.DefaultTabInterval, 360);
-      EXPECT_EQ(doc.CreationTime, EncodeDate(2020, 6, 15));
-      EXPECT_EQ(doc.LastSaveTime, 0.0);
+      EXPECT_EQ(DocZoom(doc).Zoom, c.Want) << c.Name;
+      EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 360);
+      EXPECT_EQ(DocFiles(doc).CreationTime, EncodeDate(2020, 6, 15));
+      EXPECT_EQ(DocFiles(doc).LastSaveTime, 0.0);
       EXPECT_EQ(context.Settings.Words, 1234);
       EXPECT_EQ(DocumentText(doc).empty(), propertiesOnly);
     }
@@ -513,15 +523,16 @@ TEST_F(WordReader, OpensThroughTheOpenPipelineOnceRegistered) {
     f.PadDocumentStream = padded;
     WriteFileBytes(path, f.Build());
     TMessageBoxScript::Instance().Begin();
-    TDoc doc;
-    doc.NoSharingQuestion = true;
-    doc.NoFormatQuestion = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).NoSharingQuestion = true;
+    DocFiles(doc).NoFormatQuestion = true;
     TDocOpeningOptions options;
     options.FileName = path;
-    const bool loaded = doc.LoadDocument(options);
+    const bool loaded = DocFiles(doc).LoadDocument(options);
     TMessageBoxScript::Instance().End();
     ASSERT_TRUE(loaded) << path;
-    EXPECT_EQ(doc.Format, dfDoc) << path;
+    EXPECT_EQ(DocFiles(doc).Format, dfDoc) << path;
     EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader") << path;
   }
   RegisterDocumentReader(dfDoc, nullptr);
@@ -552,15 +563,16 @@ TEST_F(WordReader, StreamNamesCompareWithoutRegardToCase) {
     const std::string path = tmp.Path(std::string(main) + ".doc");
     WriteFileBytes(path, bytes);
     TMessageBoxScript::Instance().Begin();
-    TDoc doc;
-    doc.NoSharingQuestion = true;
-    doc.NoFormatQuestion = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).NoSharingQuestion = true;
+    DocFiles(doc).NoFormatQuestion = true;
     TDocOpeningOptions options;
     options.FileName = path;
-    const bool loaded = doc.LoadDocument(options);
+    const bool loaded = DocFiles(doc).LoadDocument(options);
     TMessageBoxScript::Instance().End();
     ASSERT_TRUE(loaded) << main;
-    EXPECT_EQ(doc.Format, dfDoc) << main;
+    EXPECT_EQ(DocFiles(doc).Format, dfDoc) << main;
     EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader") << main;
   }
   RegisterDocumentReader(dfDoc, nullptr);

@@ -8,7 +8,16 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -108,7 +117,9 @@ TEST_F(WordRealFiles, TextStylesAndTablesOfLibreOfficeDocuments) {
   ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
   ASSERT_FALSE(c.Text.empty()) << "LibreOffice wrote no text";
 
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, c.Doc);
   TMessageBoxScript::Instance().Begin();
   const bool ok = ReadWordDoc(context);
@@ -118,16 +129,16 @@ TEST_F(WordRealFiles, TextStylesAndTablesOfLibreOfficeDocuments) {
 
   // The heading's style, the bold and italic runs, the centred paragraph
   // and a table of two rows of three cells.
-  EXPECT_GE(doc.Styles->FindByBuiltInId(bsHeading1), 0);
+  EXPECT_GE(DocFormats(doc).Styles->FindByBuiltInId(bsHeading1), 0);
   const std::string dump = DumpDocument(doc);
   EXPECT_NE(dump.find("{b}bold"), std::string::npos) << dump;
   EXPECT_NE(dump.find("{i}italic"), std::string::npos) << dump;
   EXPECT_NE(dump.find("align=1"), std::string::npos) << dump;
   int rows = 0;
-  for (int i = 0; i < doc.ParCount(); ++i)
-    if (GetParEndChar(*doc.GetPar(i)) == chRowEnd) {
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i)
+    if (GetParEndChar(*DocCore(doc).GetPar(i)) == chRowEnd) {
       ++rows;
-      TTableRow* row = doc.GetTableRow(i);
+      TTableRow* row = DocTables(doc).GetTableRow(i);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->Def.CellCount(), 3);
       EXPECT_GT(row->Def.Cells[2].RightEdge, row->Def.Cells[0].RightEdge);
@@ -149,7 +160,8 @@ TEST_F(WordRealFiles, SectionsPageBreaksAndFontsOfAnRtfSource) {
       "}\n";
   const TConverted c = Convert(Office, folders, "sections.rtf", rtf);
   ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, c.Doc);
   TMessageBoxScript::Instance().Begin();
   const bool ok = ReadWordDoc(context);
@@ -157,11 +169,11 @@ TEST_F(WordRealFiles, SectionsPageBreaksAndFontsOfAnRtfSource) {
   ASSERT_TRUE(ok) << context.Error;
   EXPECT_EQ(PlainText(doc), Trimmed(c.Text));
   // The landscape section starts on a new page.
-  ASSERT_EQ(doc.SectionCount(), 2);
-  EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbNextPage);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.Orientation, 0);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.Orientation, 1);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15840);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbNextPage);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.Orientation, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.Orientation, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.PageWidth, 15840);
   const std::string dump = DumpDocument(doc);
   EXPECT_NE(dump.find("{size=28}"), std::string::npos) << dump;
 }
@@ -198,22 +210,23 @@ TEST_F(WordRealFiles, NotesAndHeadersAreFoundWhereTheFileSays) {
   EXPECT_EQ(ReadPlcCps(pair(0xB2), 0).size(), 3u);
   EXPECT_GE(ReadPlcCps(pair(0xF2), 0).size(), 13u);
   // The main text holds the note's reference, the footnote story its text.
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
-  ASSERT_EQ(doc.StoryCounts[stFootnotes], 1);
-  EXPECT_EQ(doc.StoryCounts[stMain], 2);
-  TParText note(*doc.GetPar(doc.StoryStart(stFootnotes)));
+  ASSERT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 2);
+  TParText note(*DocCore(doc).GetPar(DocCore(doc).StoryStart(stFootnotes)));
   EXPECT_NE(std::u16string(note.Text).find(u"The note."), std::u16string::npos);
-  TParText first(*doc.GetPar(0));
+  TParText first(*DocCore(doc).GetPar(0));
   EXPECT_EQ(std::u16string(first.Text), std::u16string(u"Main text\x10 goes on.\x02"));
   // The header is the section's, the first text of the header and footer
   // story, one paragraph without the text's closing empty one.
-  ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfHeader], nullptr);
-  ASSERT_GE(doc.StoryCounts[stHeadersFooters], 1) << DumpDocument(doc);
-  TParText header(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  ASSERT_NE(DocSections(doc).GetSection(0)->HeadersFooters[hfHeader], nullptr);
+  ASSERT_GE(DocCore(doc).StoryCounts[stHeadersFooters], 1) << DumpDocument(doc);
+  TParText header(*DocCore(doc).GetPar(DocCore(doc).StoryStart(stHeadersFooters)));
   EXPECT_EQ(std::u16string(header.Text), std::u16string(u"Header text\x02"));
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 TEST_F(WordRealFiles, ListTablesAndListIndents) {
@@ -249,23 +262,24 @@ TEST_F(WordRealFiles, ListTablesAndListIndents) {
   for (const TWordListOverride& o : lists.Overrides) EXPECT_GE(o.List, 0);
 
   // The items take their level's indents.
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
-  ASSERT_GE(doc.ParCount(), 4);
-  EXPECT_GT(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
+  ASSERT_GE(DocCore(doc).ParCount(), 4);
+  EXPECT_GT(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 0);
   // The items are in the document's lists, numbered and bulleted.
-  EXPECT_GE(doc.AutoListCount(), 2);
-  EXPECT_EQ(doc.GetParList(0), nullptr);
-  ASSERT_NE(doc.GetParList(1), nullptr);
-  EXPECT_EQ(doc.GetParList(1), doc.GetParList(2));
-  ASSERT_NE(doc.GetParList(3), nullptr);
-  EXPECT_NE(doc.GetParList(3), doc.GetParList(1));
-  EXPECT_TRUE(doc.GetParList(3)->IsBulletLevel(0));
-  doc.RenumberListLabels();
-  EXPECT_EQ(doc.GetListLabelText(1), u"1. ");
-  EXPECT_EQ(doc.GetListLabelText(2), u"2. ");
+  EXPECT_GE(DocLists(doc).AutoListCount(), 2);
+  EXPECT_EQ(DocLists(doc).GetParList(0), nullptr);
+  ASSERT_NE(DocLists(doc).GetParList(1), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(1), DocLists(doc).GetParList(2));
+  ASSERT_NE(DocLists(doc).GetParList(3), nullptr);
+  EXPECT_NE(DocLists(doc).GetParList(3), DocLists(doc).GetParList(1));
+  EXPECT_TRUE(DocLists(doc).GetParList(3)->IsBulletLevel(0));
+  DocLists(doc).RenumberListLabels();
+  EXPECT_EQ(DocLists(doc).GetListLabelText(1), u"1. ");
+  EXPECT_EQ(DocLists(doc).GetListLabelText(2), u"2. ");
 }
 
 TEST_F(WordRealFiles, FieldsBookmarksHeaderFieldsAndPictures) {
@@ -283,12 +297,13 @@ TEST_F(WordRealFiles, FieldsBookmarksHeaderFieldsAndPictures) {
       "}\n";
   const TConverted c = Convert(Office, folders, "fields.rtf", rtf);
   ASSERT_FALSE(c.Doc.empty()) << "LibreOffice wrote no DOC file";
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, c.Doc);
   ASSERT_TRUE(ReadWordDoc(context)) << context.Error;
   const std::string dump = DumpDocument(doc);
   bool toc = false, page = false, mark = false;
-  for (const auto& object : doc.ReaderOwnedObjects) {
+  for (const auto& object : DocFiles(doc).ReaderOwnedObjects) {
     const auto* field = dynamic_cast<const TField*>(object.get());
     if (!field) continue;
     const std::string handle = std::to_string(field->Handle()) + "}";
@@ -304,9 +319,9 @@ TEST_F(WordRealFiles, FieldsBookmarksHeaderFieldsAndPictures) {
   // The field codes are not text; the picture is one inline shape.
   EXPECT_EQ(dump.find("PAGE"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("TOC"), std::string::npos) << dump;
-  ASSERT_EQ(doc.Shapes.size(), 1u) << dump;
-  EXPECT_EQ(doc.Shapes[0]->Picture->Kind, gkPng);
-  EXPECT_FALSE(doc.Shapes[0]->IsFloating());
+  ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u) << dump;
+  EXPECT_EQ(DocObjects(doc).Shapes[0]->Picture->Kind, gkPng);
+  EXPECT_FALSE(DocObjects(doc).Shapes[0]->IsFloating());
 }
 
 }  // namespace

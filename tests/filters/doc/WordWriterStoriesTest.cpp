@@ -8,6 +8,15 @@
 #include <vector>
 
 #include "document/layout/pictures/JPEG.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
@@ -87,8 +96,8 @@ std::string Sprm(uint16_t sprm, std::initializer_list<uint8_t> operand) {
 
 std::u16string StoryText(const TDoc& doc, int story) {
   std::u16string text;
-  for (int32_t p = doc.StoryStart(story); p <= doc.GetStoryEnd(story); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = DocCore(doc).StoryStart(story); p <= DocCore(doc).GetStoryEnd(story); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     const uint8_t* q = par.Text->Data();
     for (const uint8_t* e = q + par.Text->Length(); q < e; q += ItemSizeAt(q))
       if (!IsCodeAt(q))
@@ -162,7 +171,7 @@ TEST_F(WordWriterStories, NotesComeBackInTheirStories) {
   EXPECT_EQ(StoryText(*back.Doc, stFootnotes), u" First note.| Second note.|Its second paragraph.|");
   EXPECT_EQ(StoryText(*back.Doc, stEndnotes), u" An endnote.|");
   std::vector<TField*> references;
-  back.Doc->ListNoteReferences(references);
+  DocNotes(*back.Doc).ListNoteReferences(references);
   ASSERT_EQ(references.size(), 3u);
   EXPECT_EQ(references[1]->Link->NoteClass, 1) << "the second reference is the endnote";
 }
@@ -179,7 +188,7 @@ TEST_F(WordWriterStories, OtherStoriesAreWrittenOnlyWhenThereIsSomethingToShow) 
   {
     SCOPED_TRACE("no separator lines");
     TRtfRead source("{\\rtf1\\ansi Just text\\par}");
-    source.Doc->NoteSeparators = 0;
+    DocNotes(*source.Doc).NoteSeparators = 0;
     const TWrittenDoc w(SaveToMemory(*source.Doc));
     // Two empty paragraphs for each of the six separators, six empty texts
     // of the one section and the story's closing mark.
@@ -188,7 +197,7 @@ TEST_F(WordWriterStories, OtherStoriesAreWrittenOnlyWhenThereIsSomethingToShow) 
               (std::vector<uint32_t>{0, 2, 4, 6, 8, 10, 12, 12, 12, 12, 12, 12, 12, 13}));
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
-    EXPECT_EQ(back.Doc->NoteSeparators, 0);
+    EXPECT_EQ(DocNotes(*back.Doc).NoteSeparators, 0);
     EXPECT_EQ(StoryText(*back.Doc, stMain), u"Just text|");
   }
 }
@@ -198,7 +207,7 @@ TEST_F(WordWriterStories, EmptyHeadersAreWrittenOnlyWhereTheyOverrideAnEarlierSe
       "{\\rtf1\\ansi{\\header\\pard\\par}{\\footer\\pard Foot\\par}first\\par\\sect\\sectd{\\header\\pard\\par}"
       "second\\par}");
   ASSERT_TRUE(source.Ok);
-  ASSERT_EQ(source.Doc->SectionCount(), 2);
+  ASSERT_EQ(DocSections(*source.Doc).SectionCount(), 2);
   const TWrittenDoc w(SaveToMemory(*source.Doc));
   // Seven starts, then the ends of the six texts of each section.
   const std::vector<uint32_t> hdd = Longs(w.Structure(PlcfHdd), 100);
@@ -251,7 +260,7 @@ TEST_F(WordWriterStories, FieldMarksFollowTheRange) {
     options.Format = dfDoc;
     options.Range.Start.Pos = {0, c.From};
     options.Range.End.Pos = {0, c.To};
-    ASSERT_EQ(source.Doc().SaveDocument(options), srWritten);
+    ASSERT_EQ(DocFiles(source.Doc()).SaveDocument(options), srWritten);
     const TWrittenDoc w{std::string(memory.AsStringView())};
     EXPECT_EQ(WrittenText(w), c.Text);
     EXPECT_EQ(w.Lcb(PlcfFldMom), 4 * (c.FieldMarks + 1) + 2 * c.FieldMarks);
@@ -284,7 +293,7 @@ TEST_F(WordWriterStories, FieldEndsBehindTheLastMarkGetAParagraphMarkOfTheirOwn)
   EXPECT_EQ(Longs(page, 3), (std::vector<uint32_t>{0x600, 0x600 + 11, 0x600 + 13}));
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  EXPECT_EQ(back.Doc->FieldCount(), 1);
+  EXPECT_EQ(DocFields(*back.Doc).FieldCount(), 1);
 
   // From inside the field its end is not written, and the paragraph keeps
   // its mark.
@@ -295,7 +304,7 @@ TEST_F(WordWriterStories, FieldEndsBehindTheLastMarkGetAParagraphMarkOfTheirOwn)
   options.Format = dfDoc;
   options.Range.Start.Pos = {0, 1};
   options.Range.End.Pos = {0, 3};
-  ASSERT_EQ(source.Doc().SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(source.Doc()).SaveDocument(options), srWritten);
   const TWrittenDoc inside{std::string(memory.AsStringView())};
   EXPECT_EQ(WrittenText(inside), u"3\r");
   const std::string_view insideBin = inside.Structure(13);
@@ -354,7 +363,7 @@ TEST_F(WordWriterStories, PrivateBookmarksKeepTheCaretAndCollapsedHeadings) {
     }
     source.Field("_collapsedh_2").Code = u"_collapsedh_2";
     source.Field("mine").Code = u"mine";
-    source.Doc().Caret.Pos = c.Caret;
+    DocSelection(source.Doc()).Caret.Pos = c.Caret;
     const std::string before = source.DescribeAll();
     const TWrittenDoc w(SaveToMemory(source.Doc()));
     EXPECT_EQ(BookmarkNames(w), c.Names);
@@ -369,7 +378,7 @@ TEST_F(WordWriterStories, PrivateBookmarksKeepTheCaretAndCollapsedHeadings) {
     SCOPED_TRACE("the range keeps its end: the last section's header is written");
     TRtfRead source("{\\rtf1\\ansi{\\header\\pard Head}Body\\par}");
     ASSERT_TRUE(source.Ok);
-    source.Doc->Caret.Pos = {0, 2};
+    DocSelection(*source.Doc).Caret.Pos = {0, 2};
     const TWrittenDoc w(SaveToMemory(*source.Doc));
     EXPECT_EQ(BookmarkNames(w), (std::vector<std::u16string>{u"_CursorPos_0_2"}));
     TWordReadBack back(w.File);
@@ -393,12 +402,12 @@ TEST_F(WordWriterStories, ADropCapBecomesAFramedParagraphOfItsOwn) {
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(StoryText(*back.Doc, stMain).substr(0, 19), u"W|ord by word|next|");
-  const TParFormat& letter = back.Doc->GetPar(0)->Format;
+  const TParFormat& letter = DocCore(*back.Doc).GetPar(0)->Format;
   EXPECT_EQ(ParFormatGetProp(letter, ppKeepWithNext), 1);
   EXPECT_EQ(ParFormatGetProp(letter, ppPageBreakBefore), 1);
   EXPECT_EQ(ParFormatGetProp(letter, ppLineSpacing), -720);
   EXPECT_EQ(ParFormatGetProp(letter, ppLeftIndent), 360);
-  const int32_t rest = ParFormatGetProp(back.Doc->GetPar(1)->Format, ppPageBreakBefore);
+  const int32_t rest = ParFormatGetProp(DocCore(*back.Doc).GetPar(1)->Format, ppPageBreakBefore);
   EXPECT_TRUE(rest == UndefinedProp || rest == 0) << "the page break moved to the drop cap";
 }
 
@@ -465,11 +474,11 @@ TShape* AnchorFloating(TDoc& doc, int32_t par, std::string_view bytes, int32_t w
   shape->Props.SetProp(spPosRelH, 1);
   shape->Props.SetProp(spPosRelV, 2);
   TField* anchor = NewFieldOfKind(fkShapeAnchor);
-  doc.ReaderOwnedObjects.emplace_back(anchor);
+  DocFiles(doc).ReaderOwnedObjects.emplace_back(anchor);
   anchor->Object = shape->Handle();
   shape->AnchorField = anchor;
-  InsertBeforeMark(*doc.GetPar(par), icFieldStart, anchor->Handle(), false);
-  InsertBeforeMark(*doc.GetPar(par), icFieldEnd, anchor->Handle(), false);
+  InsertBeforeMark(*DocCore(doc).GetPar(par), icFieldStart, anchor->Handle(), false);
+  InsertBeforeMark(*DocCore(doc).GetPar(par), icFieldEnd, anchor->Handle(), false);
   return shape;
 }
 
@@ -501,13 +510,14 @@ TEST_F(WordWriterStories, InlinePicturesComeBackWithTheirBytes) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDoc doc;
-    doc.GetPar(0)->AppendText(u"ab");
-    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocCore(doc).GetPar(0)->AppendText(u"ab");
+    DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
     TShape* shape = NewPicture(doc, c.Bytes);
     shape->Props.ScaleX = 50;
     shape->Props.ScaleY = 200;
-    InsertBeforeMark(*doc.GetPar(0), icShape, shape->Handle(), true);
+    InsertBeforeMark(*DocCore(doc).GetPar(0), icShape, shape->Handle(), true);
     const TWrittenDoc w(SaveToMemory(doc));
     EXPECT_EQ(WrittenText(w), u"ab\x01\r");
     EXPECT_EQ(Word(w.Main, 10) & 0x0008, 0x0008) << "fHasPic";
@@ -515,8 +525,8 @@ TEST_F(WordWriterStories, InlinePicturesComeBackWithTheirBytes) {
     EXPECT_EQ(w.Lcb(DggInfo), 0u) << "inline pictures need no drawing group";
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
-    ASSERT_EQ(back.Doc->Shapes.size(), 1u);
-    const TShape& read = *back.Doc->Shapes[0];
+    ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 1u);
+    const TShape& read = *DocObjects(*back.Doc).Shapes[0];
     EXPECT_FALSE(read.IsFloating());
     ASSERT_TRUE(read.Picture);
     EXPECT_EQ(read.Picture->Kind, c.Kind);
@@ -530,11 +540,12 @@ TEST_F(WordWriterStories, InlinePicturesComeBackWithTheirBytes) {
 }
 
 TEST_F(WordWriterStories, APictureRecordCountsTheBytesBehindItsHeader) {
-  TDoc doc;
-  doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
   const std::string png = PngBytes(3, 3);
   TShape* shape = NewPicture(doc, png);
-  InsertBeforeMark(*doc.GetPar(0), icShape, shape->Handle(), true);
+  InsertBeforeMark(*DocCore(doc).GetPar(0), icShape, shape->Handle(), true);
   const TWrittenDoc w(SaveToMemory(doc));
   const std::string_view record = InlineRecord(w);
   // The picture description, the shape (its atom, three properties, its
@@ -557,10 +568,11 @@ TEST_F(WordWriterStories, APictureRecordCountsTheBytesBehindItsHeader) {
 TEST_F(WordWriterStories, LargePicturesAndRulesKeepTheGoalSizeInItsLimits) {
   {
     SCOPED_TRACE("a picture 40000 x 20000 twips");
-    TDoc doc;
-    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
     TShape* shape = NewPicture(doc, PngBytes(2, 1), 40000, 20000);
-    InsertBeforeMark(*doc.GetPar(0), icShape, shape->Handle(), true);
+    InsertBeforeMark(*DocCore(doc).GetPar(0), icShape, shape->Handle(), true);
     const TWrittenDoc w(SaveToMemory(doc));
     const std::string_view picf = InlineRecord(w);
     EXPECT_EQ(Word(picf, 28), 31680);
@@ -573,21 +585,22 @@ TEST_F(WordWriterStories, LargePicturesAndRulesKeepTheGoalSizeInItsLimits) {
   };
   for (const TCase c : {TCase{1, 30}, TCase{2, 2}, TCase{31680, 31680}, TCase{40000, 30}}) {
     SCOPED_TRACE(c.Height);
-    TDoc doc;
-    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
     TShape* rule = NewPicture(doc, PngBytes(1, 1), 9000, 30);
     InitHorizontalLineProps(rule->Props);
     rule->Props.SetProp(spHeightHR, c.Height);
-    InsertBeforeMark(*doc.GetPar(0), icShape, rule->Handle(), true);
+    InsertBeforeMark(*DocCore(doc).GetPar(0), icShape, rule->Handle(), true);
     const TWrittenDoc w(SaveToMemory(doc));
     const std::string_view picf = InlineRecord(w);
     EXPECT_EQ(Word(picf, 28), 9000);
     EXPECT_EQ(Word(picf, 30), c.Goal);
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
-    ASSERT_EQ(back.Doc->Shapes.size(), 1u);
-    EXPECT_TRUE(back.Doc->Shapes[0]->IsHorizontalRule());
-    EXPECT_EQ(back.Doc->Shapes[0]->Props.GetProp(spHeightHR), c.Height);
+    ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 1u);
+    EXPECT_TRUE(DocObjects(*back.Doc).Shapes[0]->IsHorizontalRule());
+    EXPECT_EQ(DocObjects(*back.Doc).Shapes[0]->Props.GetProp(spHeightHR), c.Height);
   }
 }
 
@@ -612,10 +625,10 @@ TEST_F(WordWriterStories, FloatingPicturesComeBackAtTheirAnchors) {
 
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  ASSERT_EQ(back.Doc->Shapes.size(), 2u);
+  ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 2u);
   for (size_t n = 0; n < 2; ++n) {
     SCOPED_TRACE(n);
-    const TShape& read = *back.Doc->Shapes[n];
+    const TShape& read = *DocObjects(*back.Doc).Shapes[n];
     EXPECT_TRUE(read.IsFloating());
     EXPECT_EQ(read.Props.WrapKind, n == 0 ? wkSquare : wkNone);
     EXPECT_EQ(read.Props.Position, (TRect{100, 200, 1540, 920}));
@@ -626,8 +639,8 @@ TEST_F(WordWriterStories, FloatingPicturesComeBackAtTheirAnchors) {
   const std::string_view info = w.Structure(DggInfo);
   const std::string vertices = Sprm(5, {}) + Sprm(5, {}) + Sprm(8, {});  // count, count, size
   EXPECT_NE(info.find(vertices), std::string::npos);
-  EXPECT_EQ(back.Doc->Shapes[0]->Props.WrapPolygon, square->Props.WrapPolygon);
-  EXPECT_EQ(back.Doc->Shapes[1]->Props.GetProp(spBehindDocument), 1);
+  EXPECT_EQ(DocObjects(*back.Doc).Shapes[0]->Props.WrapPolygon, square->Props.WrapPolygon);
+  EXPECT_EQ(DocObjects(*back.Doc).Shapes[1]->Props.GetProp(spBehindDocument), 1);
   EXPECT_EQ(StoryText(*back.Doc, stMain), StoryText(doc, stMain));
 }
 
@@ -642,7 +655,7 @@ TEST_F(WordWriterStories, HeaderShapesHaveADrawingOfTheirOwn) {
     ASSERT_TRUE(source.Ok);
     TDoc& doc = *source.Doc;
     AnchorFloating(doc, 0, PngBytes(2, 2), wkSquare);
-    if (c.HeaderShape) AnchorFloating(doc, doc.StoryStart(stHeadersFooters), PngBytes(3, 3), wkTopBottom);
+    if (c.HeaderShape) AnchorFloating(doc, DocCore(doc).StoryStart(stHeadersFooters), PngBytes(3, 3), wkTopBottom);
     const TWrittenDoc w(SaveToMemory(doc));
     TEscherRecord root(0, 0);
     std::string_view info = w.Structure(DggInfo);
@@ -673,7 +686,7 @@ TEST_F(WordWriterStories, HeaderShapesHaveADrawingOfTheirOwn) {
     }
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
-    EXPECT_EQ(back.Doc->Shapes.size(), c.HeaderShape ? 2u : 1u);
+    EXPECT_EQ(DocObjects(*back.Doc).Shapes.size(), c.HeaderShape ? 2u : 1u);
   }
 }
 
@@ -685,11 +698,11 @@ TEST_F(WordWriterStories, PictureBulletsAreHiddenPicturesInTheirBookmark) {
       "\\pard\\ls1\\fi-360\\li720 one\\par\\pard plain\\par}");
   ASSERT_TRUE(source.Ok);
   TDoc& doc = *source.Doc;
-  ASSERT_FALSE(doc.AutoLists.empty());
+  ASSERT_FALSE(DocLists(doc).AutoLists.empty());
   TShape* picture = NewPicture(doc, PngBytes(2, 2));
   auto bullet = std::make_shared<TPictureBullet>();
   bullet->Shape = picture->Handle();
-  doc.AutoLists[0]->Levels[0].Picture = bullet;
+  DocLists(doc).AutoLists[0]->Levels[0].Picture = bullet;
   const std::u16string before = DocumentText(doc);
   const TWrittenDoc w(SaveToMemory(doc));
   EXPECT_EQ(BookmarkNames(w), (std::vector<std::u16string>{u"_PictureBullets"}));
@@ -727,10 +740,10 @@ TEST_F(WordWriterStories, PictureBulletSizesComeBack) {
         "\\pard\\ls1\\fi-360\\li720 one\\par}");
     ASSERT_TRUE(source.Ok);
     TDoc& doc = *source.Doc;
-    ASSERT_FALSE(doc.AutoLists.empty());
+    ASSERT_FALSE(DocLists(doc).AutoLists.empty());
     auto bullet = std::make_shared<TPictureBullet>();
     bullet->Shape = NewPicture(doc, PngBytes(2, 2))->Handle();
-    TListLevel& level = doc.AutoLists[0]->Levels[0];
+    TListLevel& level = DocLists(doc).AutoLists[0]->Levels[0];
     level.Picture = bullet;
     level.PictureSize = t.PictureSize;
     level.CharFormat[cpSize] = t.LabelSize;
@@ -744,8 +757,8 @@ TEST_F(WordWriterStories, PictureBulletSizesComeBack) {
     }
     TWordReadBack back(w.File);
     ASSERT_TRUE(back.Ok);
-    ASSERT_FALSE(back.Doc->AutoLists.empty());
-    const TListLevel& read = back.Doc->AutoLists[0]->Levels[0];
+    ASSERT_FALSE(DocLists(*back.Doc).AutoLists.empty());
+    const TListLevel& read = DocLists(*back.Doc).AutoLists[0]->Levels[0];
     EXPECT_EQ(read.PictureSize, t.ReadPictureSize);
     EXPECT_EQ(read.CharFormat[cpSize], t.ReadLabelSize);
   }
@@ -760,15 +773,15 @@ TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsPicturesAndDropCaps)
       "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt a link}}.\\par Word by word\\par}");
   ASSERT_TRUE(source.Ok);
   TShape* shape = NewPicture(*source.Doc, PngBytes(4, 4));
-  InsertBeforeMark(*source.Doc->GetPar(0), icShape, shape->Handle(), true);
+  InsertBeforeMark(*DocCore(*source.Doc).GetPar(0), icShape, shape->Handle(), true);
   AnchorFloating(*source.Doc, 0, JpegBytes(4, 4), wkSquare);
   // A drop cap of three lines over the second paragraph's first letter.
   TField* dropCap = NewFieldOfKind(fkDropCap);
-  source.Doc->ReaderOwnedObjects.emplace_back(dropCap);
+  DocFiles(*source.Doc).ReaderOwnedObjects.emplace_back(dropCap);
   dropCap->NoteClass = 1;
   dropCap->Number = 3;
   dropCap->Object = static_cast<uint32_t>(-720);
-  TPar& second = *source.Doc->GetPar(1);
+  TPar& second = *DocCore(*source.Doc).GetPar(1);
   InsertFormatCode(*second.Text, second.OffsetAfterChar(0), icFieldEnd, static_cast<int32_t>(dropCap->Handle()));
   InsertFormatCode(*second.Text, 0, icFieldStart, static_cast<int32_t>(dropCap->Handle()));
   second.TextChanged();
@@ -777,7 +790,7 @@ TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsPicturesAndDropCaps)
   options.FileName = path;
   options.Format = dfDoc;
   options.Range = MainTextRange(*source.Doc);
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
   ASSERT_TRUE(RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + FFolders.Path("profile"),
                                          "--convert-to", "odt", "--outdir", FFolders.Path("out"), path}));
   // What LibreOffice made of it, as OpenDocument: the body and notes in the

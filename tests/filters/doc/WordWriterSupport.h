@@ -15,7 +15,11 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReader.h"
@@ -59,7 +63,7 @@ TOfficeConversion ConvertInOffice(const std::string& office, const std::string& 
 
 // A document read from RTF.
 struct TRtfRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TRtfRead(std::string_view rtf) {
@@ -100,14 +104,14 @@ inline std::string SaveToMemory(TDoc& doc, uint8_t flags = 0) {
   options.Format = dfDoc;
   options.Flags = flags;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   std::string bytes(memory.AsStringView());
   CheckInOffice(bytes);
   return bytes;
 }
 
 struct TWordReadBack {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TWordReadBack(const std::string& bytes) {
@@ -121,7 +125,8 @@ struct TWordReadBack {
 // The dump of a document with each group of adjacent tags sorted: the
 // readers emit the codes of one place in different orders.
 inline std::string Normalized(TDoc& doc) {
-  for (int i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Normalize();
+  const TDocCore& core = DocCore(doc);
+  for (int i = 0; i < core.ParCount(); ++i) core.GetPar(i)->Normalize();
   std::string dump = DumpDocument(doc);
   // Fields named by the order their starts appear in before the tags of one
   // place are sorted, so that the sort does not depend on handle values.

@@ -52,7 +52,8 @@ std::vector<std::string> AsLibreOfficeReadsIt(const std::string& office, const s
 class WordWriterTables : public WordWriter {};
 
 TEST_F(WordWriterTables, TheInTableSprmIsWrittenOnlyInTables) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TDocSavingOptions options;
   TWriterContext save{doc, options};
   save.WithTables = true;

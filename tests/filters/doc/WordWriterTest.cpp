@@ -137,7 +137,8 @@ std::vector<std::u16string> FontNames(std::string_view sttb) {
 }
 
 TEST_F(WordWriter, AnEmptyDocumentIsAWholeWordFile) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   const TWrittenDoc w(SaveToMemory(doc));
   ASSERT_TRUE(w.Ok);
   EXPECT_EQ(Word(w.Main, 0), 0xA5EC);
@@ -178,7 +179,8 @@ TEST_F(WordWriter, TextIsEightBitUnlessACharacterIsOutsideWindows1252) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Text));
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     DocCore(doc).GetPar(0)->AppendText(c.Text);
     DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
     const TWrittenDoc w(SaveToMemory(doc));
@@ -329,7 +331,8 @@ TEST_F(WordWriter, SectionsKeepTheirPagesColumnsAndNumbering) {
 }
 
 TEST_F(WordWriter, DocumentPropertiesGoToTheDopAndThePropertySets) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   DocCore(doc).GetPar(0)->AppendText(u"text");
   DocInfo(doc).Properties.Title = u"The title";
   DocInfo(doc).Properties.Author = u"An Author";
@@ -380,7 +383,8 @@ TEST_F(WordWriter, HyphenationSettingsGoToTheDopAndComeBack) {
   for (const TCase& c : {TCase{THyphSettings{}, 0x08}, TCase{THyphSettings{1, 0, 200, 3}, 0x10},
                          TCase{THyphSettings{1, 1, 0, 0}, 0x18}}) {
     SCOPED_TRACE(int(c.Flags));
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     DocCore(doc).GetPar(0)->AppendText(u"hyphenation");
     DocFormats(doc).HyphSettings = c.Settings;
     const std::string bytes = SaveToMemory(doc);
@@ -484,7 +488,8 @@ std::string Hex(const std::string& bytes) {
 
 // The encoders on a document with no styles.
 struct TEncoders {
-  TDoc Doc;
+  const TDocPtr DocOwner{NewHeadlessDoc()};
+  TDoc& Doc = *DocOwner;
   TDocSavingOptions Options;
   TWriterContext Save{Doc, Options};
   wordwrite::TWordWriteContext C{Save};

@@ -8,6 +8,14 @@
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -43,20 +51,20 @@ class DocxReader : public ::testing::Test {
   }
 };
 
-std::u16string ParText(const TDoc& doc, int i) { return TParText(*doc.GetPar(i)).Text; }
+std::u16string ParText(const TDoc& doc, int i) { return TParText(*DocCore(doc).GetPar(i)).Text; }
 
 // The text of a story, paragraph marks as "|".
 std::u16string StoryText(const TDoc& doc, int story) {
   std::u16string out;
-  const int first = doc.StoryStart(story);
-  for (int i = first; i < first + doc.StoryCounts[story]; ++i)
+  const int first = DocCore(doc).StoryStart(story);
+  for (int i = first; i < first + DocCore(doc).StoryCounts[story]; ++i)
     for (char16_t c : ParText(doc, i)) out += c == chParMark ? u'|' : c;
   return out;
 }
 
 std::vector<TField*> Fields(const TDoc& doc) {
   std::vector<TField*> out;
-  for (const auto& object : doc.ReaderOwnedObjects)
+  for (const auto& object : DocFiles(doc).ReaderOwnedObjects)
     if (auto* f = dynamic_cast<TField*>(object.get())) out.push_back(f);
   return out;
 }
@@ -72,7 +80,7 @@ std::vector<std::u16string> FieldCodes(const TDoc& doc) {
 
 std::vector<TTableRow*> Rows(const TDoc& doc) {
   std::vector<TTableRow*> out;
-  for (const auto& object : doc.ReaderOwnedObjects)
+  for (const auto& object : DocFiles(doc).ReaderOwnedObjects)
     if (auto* r = dynamic_cast<TTableRow*>(object.get())) out.push_back(r);
   return out;
 }
@@ -80,9 +88,9 @@ std::vector<TTableRow*> Rows(const TDoc& doc) {
 // The character format in force at the first character of a text.
 TCharFormat FormatAt(const TDoc& doc, std::u16string_view text) {
   TCharFormat f = GetDefaultCharFormat();
-  for (int i = 0; i < doc.ParCount(); ++i) {
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i) {
     f = GetDefaultCharFormat();
-    const TMemory& buffer = *doc.GetPar(i)->Text;
+    const TMemory& buffer = *DocCore(doc).GetPar(i)->Text;
     const uint8_t* p = buffer.Data();
     const uint8_t* end = p + buffer.Length();
     std::u16string seen;
@@ -102,7 +110,7 @@ TCharFormat FormatAt(const TDoc& doc, std::u16string_view text) {
 }
 
 int FindPar(const TDoc& doc, std::u16string_view text) {
-  for (int i = 0; i < doc.ParCount(); ++i)
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i)
     if (ParText(doc, i).find(text) != std::u16string::npos) return i;
   return -1;
 }
@@ -122,13 +130,13 @@ TEST_F(DocxReader, ReadsTextRunsAndParagraphFormats) {
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   const TDoc& doc = *r.Doc;
   EXPECT_EQ(StoryText(doc, stMain), u"Plain|Bold\t tail\x0Bx|Exact|goneinserted\x07x|");
-  const TParFormat& centred = doc.GetPar(1)->Format;
+  const TParFormat& centred = DocCore(doc).GetPar(1)->Format;
   EXPECT_EQ(ParFormatGetProp(centred, ppAlignment), 1);
   EXPECT_EQ(ParFormatGetProp(centred, ppLineSpacing), 360);
   EXPECT_EQ(ParFormatGetProp(centred, ppLineRule), 1);
   EXPECT_EQ(ParFormatGetProp(centred, ppLeftIndent), 720);
   EXPECT_EQ(ParFormatGetProp(centred, ppFirstIndent), -360);
-  const TParFormat& exact = doc.GetPar(2)->Format;
+  const TParFormat& exact = DocCore(doc).GetPar(2)->Format;
   EXPECT_EQ(ParFormatGetProp(exact, ppLineSpacing), -360);
   EXPECT_EQ(ParFormatGetProp(exact, ppLineRule), 0);
   EXPECT_EQ(FormatAt(doc, u"Bold")[cpBold], 1);
@@ -162,7 +170,7 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   const TDoc& doc = *r.Doc;
-  const TStyleList& styles = *doc.Styles;
+  const TStyleList& styles = *DocFormats(doc).Styles;
   int c = -1, orphan = -1;
   for (int i = 0; i < styles.Count(); ++i) {
     if (styles.Style(i)->DisplayName == u"C") c = i;
@@ -176,7 +184,7 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
   EXPECT_EQ(styles.FindByBuiltInId(bsHeading1 + 1), 1);
   // The nearest ancestor first: the left indent of B, the alignment of A.
-  const TParFormat& chain = doc.GetPar(FindPar(doc, u"chain"))->Format;
+  const TParFormat& chain = DocCore(doc).GetPar(FindPar(doc, u"chain"))->Format;
   EXPECT_EQ(ParFormatGetProp(chain, ppLeftIndent), 200);
   EXPECT_EQ(ParFormatGetProp(chain, ppAlignment), 2);
   // Tab stops merge along the chain; a clear stop keeps the inherited one
@@ -190,7 +198,7 @@ TEST_F(DocxReader, StylesChainsAndCharacterStyles) {
   EXPECT_EQ(FormatAt(doc, u"strong")[cpBold], 1);
   EXPECT_EQ(FormatAt(doc, u"notstrong")[cpBold], 0);
   EXPECT_EQ(FormatAt(doc, u"both")[cpBold], 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"unknown"))->Format, ppStyle), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(FindPar(doc, u"unknown"))->Format, ppStyle), 0);
 }
 
 TEST_F(DocxReader, PackagesFindTheirMainPart) {
@@ -239,7 +247,7 @@ TEST_F(DocxReader, SettingsAndSectionsTakeTheirLimits) {
     pkg.Body = Par("x");
     TDocxRead r(pkg.Bytes());
     ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Doc->DefaultTabInterval, c.Expected) << c.TabStop;
+    EXPECT_EQ(DocFormats(*r.Doc).DefaultTabInterval, c.Expected) << c.TabStop;
   }
   TDocxPackage pkg;
   pkg.Body =
@@ -252,8 +260,8 @@ TEST_F(DocxReader, SettingsAndSectionsTakeTheirLimits) {
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok);
   const TDoc& doc = *r.Doc;
-  ASSERT_EQ(doc.SectionCount(), 2);
-  const TSection& first = *doc.GetSection(0);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  const TSection& first = *DocSections(doc).GetSection(0);
   EXPECT_EQ(first.PageParams.TopMargin, 1440);
   EXPECT_EQ(first.PageParams.BottomMargin, 1000);
   EXPECT_EQ(first.PageParams.LeftMargin, 1200);
@@ -262,7 +270,7 @@ TEST_F(DocxReader, SettingsAndSectionsTakeTheirLimits) {
   EXPECT_EQ(first.PageNumberFormat, 4);
   EXPECT_EQ(first.PageNumberStart, 3);
   EXPECT_EQ(first.Props.BreakKind, sbNextPage);
-  const TSection& second = *doc.GetSection(1);
+  const TSection& second = *DocSections(doc).GetSection(1);
   EXPECT_EQ(second.PageParams.PageWidth, 15840);
   EXPECT_EQ(second.PageParams.Orientation, 1);
   EXPECT_EQ(second.Props.ColumnCount, 2);
@@ -289,7 +297,7 @@ TEST_F(DocxReader, IndentsNamedStartAndEnd) {
   ASSERT_TRUE(r.Ok);
   const TDoc& doc = *r.Doc;
   auto prop = [&](std::u16string_view text, int p) {
-    return ParFormatGetProp(doc.GetPar(FindPar(doc, text))->Format, p);
+    return ParFormatGetProp(DocCore(doc).GetPar(FindPar(doc, text))->Format, p);
   };
   EXPECT_EQ(prop(u"one", ppLeftIndent), 720);
   EXPECT_EQ(prop(u"one", ppFirstIndent), -360);
@@ -325,7 +333,7 @@ TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok);
   const TDoc& doc = *r.Doc;
-  auto format = [&](std::u16string_view text) { return doc.GetPar(FindPar(doc, text))->Format; };
+  auto format = [&](std::u16string_view text) { return DocCore(doc).GetPar(FindPar(doc, text))->Format; };
   // A style's list (through its base) gives its level's indents.
   EXPECT_EQ(ParFormatGetProp(format(u"styled"), ppLeftIndent), 1440);
   EXPECT_EQ(ParFormatGetProp(format(u"first"), ppLeftIndent), 720);
@@ -341,7 +349,7 @@ TEST_F(DocxReader, ListLevelsGiveTheirIndents) {
   ASSERT_NE(list, 0);
   EXPECT_EQ(ParFormatGetProp(format(u"second"), ppList), list);
   EXPECT_EQ(ParFormatGetProp(format(u"nolist"), ppList), 0);
-  const TAutoList* made = doc.GetParList(FindPar(doc, u"first"));
+  const TAutoList* made = DocLists(doc).GetParList(FindPar(doc, u"first"));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(static_cast<int32_t>(made->Handle()), list);
   EXPECT_EQ(made->Levels[0].NumberType, ntArabic);
@@ -394,9 +402,9 @@ TEST_F(DocxReader, TablesWithMergedCells) {
             u"c\x04"
             u"d\x04\x04\x05"
             u"after|");
-  EXPECT_TRUE(doc.HasTables);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"b2"))->Format, ppTableLevel), 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(FindPar(doc, u"after"))->Format, ppTableLevel), 0);
+  EXPECT_TRUE(DocFiles(doc).HasTables);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(FindPar(doc, u"b2"))->Format, ppTableLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(FindPar(doc, u"after"))->Format, ppTableLevel), 0);
 }
 
 TEST_F(DocxReader, TableEdgeCases) {
@@ -425,7 +433,7 @@ TEST_F(DocxReader, TableEdgeCases) {
   ASSERT_EQ(Rows(*e.Doc).size(), 1u);
   EXPECT_EQ(Rows(*e.Doc)[0]->Def.CellCount(), 2);
   EXPECT_EQ(StoryText(*e.Doc, stMain), u"\x04z\x04\x05");
-  EXPECT_EQ(ParFormatGetProp(e.Doc->GetPar(0)->Format, ppTableLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*e.Doc).GetPar(0)->Format, ppTableLevel), 1);
 
   // A row of 70 cells keeps 63; the content of the rest joins the last.
   std::string cells;
@@ -462,7 +470,7 @@ TEST_F(DocxReader, FootnotesAndHeadersGoToTheirStories) {
   EXPECT_EQ(StoryText(doc, stMain), u"Body\x10\x10|");
   EXPECT_EQ(StoryText(doc, stFootnotes), u"\x10 Note text| |");
   EXPECT_EQ(StoryText(doc, stHeadersFooters), u"Head|");
-  const TSection& section = *doc.GetSection(0);
+  const TSection& section = *DocSections(doc).GetSection(0);
   ASSERT_NE(section.HeadersFooters[1], nullptr);
   EXPECT_EQ(section.HeadersFooters[1]->Kind, fkHeaderFooter);
   EXPECT_EQ(section.HeadersFooters[4], nullptr);
@@ -664,16 +672,17 @@ TEST_F(DocxReader, OpensThroughTheOpenPipeline) {
   WriteFileBytes(path, pkg.Bytes());
   RegisterFilterReaders();
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).NoSharingQuestion = true;
+  DocFiles(doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   RegisterDocumentReader(dfDocx, nullptr);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(doc.Format, dfDocx);
+  EXPECT_EQ(DocFiles(doc).Format, dfDocx);
   EXPECT_EQ(StoryText(doc, stMain).substr(0, 13), u"Opened|twice|");
 }
 
@@ -702,7 +711,7 @@ TEST_F(DocxReader, StyleShortcutsTakenOnlyWithoutAClash) {
   TDocxRead r(pkg.Bytes());
   SetHotKeyService(nullptr);
   ASSERT_TRUE(r.Ok);
-  const TStyleList& styles = *r.Doc->Styles;
+  const TStyleList& styles = *DocFormats(*r.Doc).Styles;
   int found = 0;
   for (int i = 0; i < styles.Count(); ++i) {
     if (styles.Style(i)->DisplayName == u"Free") {
@@ -747,7 +756,7 @@ TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
     if (f->Kind == fkDropCap) ++dropCaps;
   EXPECT_EQ(dropCaps, 1);
   EXPECT_EQ(FieldCodes(doc), std::vector<std::u16string>{u"IF  = 2 yes"});
-  EXPECT_NE(const_cast<TDoc&>(doc).GetDropCapField(0), nullptr);
+  EXPECT_NE(DocFormats(const_cast<TDoc&>(doc)).GetDropCapField(0), nullptr);
 }
 
 // Text boxes in every form writers give them keep their text: another word
@@ -826,10 +835,10 @@ TEST_F(DocxReader, PropertiesAndSettingsReachTheLoad) {
   pkg.Body = Par("one") + Par("two");
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
-  EXPECT_EQ(r.Doc->Author, u"Ann Author");
-  EXPECT_EQ(r.Doc->LastSavedBy, u"Bob");
-  EXPECT_GT(r.Doc->CreationTime, 43800.0);  // early 2020
-  EXPECT_LT(r.Doc->CreationTime, 43900.0);
+  EXPECT_EQ(DocFiles(*r.Doc).Author, u"Ann Author");
+  EXPECT_EQ(DocFiles(*r.Doc).LastSavedBy, u"Bob");
+  EXPECT_GT(DocFiles(*r.Doc).CreationTime, 43800.0);  // early 2020
+  EXPECT_LT(DocFiles(*r.Doc).CreationTime, 43900.0);
   EXPECT_EQ(r.Context->Settings.Words, 12);
   EXPECT_EQ(r.Context->Settings.Pages, 0);
   EXPECT_EQ(r.Context->CaretPar, 1);
@@ -837,8 +846,8 @@ TEST_F(DocxReader, PropertiesAndSettingsReachTheLoad) {
   EXPECT_EQ(r.Context->Settings.HyphenateAuto, 1);
   EXPECT_EQ(r.Context->Settings.HyphenateCaps, 1);
   EXPECT_EQ(r.Context->Settings.HyphenationZone, 300);
-  EXPECT_EQ(r.Doc->GetSection(0)->PageParams.OddEvenHeaders, 1);
-  EXPECT_EQ(r.Doc->Zoom, 150);
+  EXPECT_EQ(DocSections(*r.Doc).GetSection(0)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(DocZoom(*r.Doc).Zoom, 150);
 }
 
 namespace {
@@ -892,9 +901,9 @@ TEST_F(DocxReader, PicturesInAlternativesAreReadFromOneBranch) {
                "</w:r><w:r><w:t>after</w:t></w:r></w:p>";
     TDocxRead r(pkg.Bytes());
     ASSERT_TRUE(r.Ok) << r.Context->Error;
-    ASSERT_EQ(r.Doc->Shapes.size(), c.Pictures);
+    ASSERT_EQ(DocObjects(*r.Doc).Shapes.size(), c.Pictures);
     if (c.Pictures == 0) continue;
-    const TShape& shape = *r.Doc->Shapes[0];
+    const TShape& shape = *DocObjects(*r.Doc).Shapes[0];
     EXPECT_EQ(shape.IsFloating(), c.Floating);
     EXPECT_EQ(shape.GetShownSizeTwips(), (TSize{1200, 600}));
     if (c.Floating) {
@@ -967,12 +976,12 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
   TDoc& doc = *r.Doc;
 
   // The inline picture stands in the text where it was, scaled.
-  const std::vector<TShape*> first = ShapesOf(*doc.GetPar(0));
+  const std::vector<TShape*> first = ShapesOf(*DocCore(doc).GetPar(0));
   ASSERT_EQ(first.size(), 1u);  // the junk picture gives no shape
   TShape& pic = *first[0];
   ASSERT_NE(&pic, nullptr);
   EXPECT_FALSE(pic.IsFloating());
-  EXPECT_EQ(pic.AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(pic.AnchorPar, DocCore(doc).GetPar(0));
   EXPECT_EQ(pic.AnchorOffset, 1);
   EXPECT_EQ(pic.Picture->Kind, gkPng);
   EXPECT_EQ(pic.Props.PictureWidth, 600);
@@ -990,7 +999,7 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
   ASSERT_NE(floatingShape, nullptr);
   const TShape& f = *floatingShape;
   EXPECT_EQ(f.AnchorField, anchors[0]);
-  EXPECT_EQ(f.AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(f.AnchorPar, DocCore(doc).GetPar(0));
   EXPECT_EQ(f.AnchorOffset, 3);  // behind "a", the inline picture and "b"
   EXPECT_TRUE(f.IsFloating());
   EXPECT_EQ(f.Props.WrapKind, wkTight);
@@ -1009,10 +1018,11 @@ TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
   EXPECT_EQ(f.Props.Position, (TRect{1440, 0, 2160, 360}));
   const std::vector<TWrapPoint> polygon = {{21600, 0}, {10800, 21600}, {0, 0}};
   EXPECT_EQ(f.Props.WrapPolygon, polygon);
-  EXPECT_NE(std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), floatingShape), doc.FloatingShapes.end());
+  EXPECT_NE(std::find(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), floatingShape),
+            DocObjects(doc).FloatingShapes.end());
 
   // The rules and the VML picture.
-  const std::vector<TShape*> second = ShapesOf(*doc.GetPar(1));
+  const std::vector<TShape*> second = ShapesOf(*DocCore(doc).GetPar(1));
   ASSERT_EQ(second.size(), 4u);
   struct TRule {
     int32_t Percent, Width, Height, Align, Fill;
@@ -1076,7 +1086,7 @@ TEST_F(DocxReader, PictureBulletsAndListsLinkedToNumberingStyles) {
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   TDoc& doc = *r.Doc;
   auto listOf = [&](int par) {
-    return TAutoList::FromHandle(static_cast<uint32_t>(ParFormatGetProp(doc.GetPar(par)->Format, ppList)));
+    return TAutoList::FromHandle(static_cast<uint32_t>(ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppList)));
   };
   // The picture bullet: the picture's bytes at the size the VML gives, a
   // shape of the document standing for it.  A linked picture and a missing
@@ -1099,7 +1109,7 @@ TEST_F(DocxReader, PictureBulletsAndListsLinkedToNumberingStyles) {
   EXPECT_NE(linked, listOf(2));
   EXPECT_EQ(linked->Levels[0].NumberType, ntLowerRoman);
   EXPECT_EQ(linked->Levels[0].LevelText, std::u16string(u"\u0000)", 2));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1080);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 1080);
   // A link to a style that does not exist leaves the list as it was.
   ASSERT_NE(listOf(2), nullptr);
   EXPECT_EQ(listOf(2)->Levels[0].NumberType, ntArabic);

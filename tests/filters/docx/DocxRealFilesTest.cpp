@@ -151,9 +151,9 @@ TEST(DocxRealFiles, TextOfLibreOfficeDocx) {
 }
 
 // Opens a file through the open pipeline with the filters registered.
-std::unique_ptr<TDoc> OpenThroughPipeline(const std::string& path) {
+TDocPtr OpenThroughPipeline(const std::string& path) {
   RegisterFilterReaders();
-  auto doc = std::make_unique<TDoc>();
+  TDocPtr doc(NewHeadlessDoc());
   TMessageBoxScript::Instance().Begin();
   DocFiles(*doc).NoSharingQuestion = true;
   DocFiles(*doc).NoFormatQuestion = true;
@@ -207,7 +207,7 @@ TEST(DocxRealFiles, PicturesOfLibreOfficeFilesBecomeShapes) {
     const std::string out = folders.Path(std::string("out-") + format);
     ASSERT_TRUE(RunProgramAndWait(
         office, {"--headless", profile, "--convert-to", format, "--outdir", out, folders.Path("pictures.docx")}));
-    std::unique_ptr<TDoc> doc = OpenThroughPipeline(out + "/pictures." + format);
+    TDocPtr doc = OpenThroughPipeline(out + "/pictures." + format);
     ASSERT_NE(doc, nullptr);
     std::vector<TShape*> pictures;
     for (const auto& shape : DocObjects(*doc).Shapes)

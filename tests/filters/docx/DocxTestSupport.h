@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "filters/docx/DocxReader.h"
 #include "tests/support/TestZip.h"
 
@@ -97,11 +98,11 @@ struct TDocxPackage {
 
 // Reads a package from memory the way the open pipeline runs the reader.
 struct TDocxRead {
-  explicit TDocxRead(const std::string& bytes) : Doc(std::make_unique<TDoc>()) {
+  explicit TDocxRead(const std::string& bytes) : Doc(NewHeadlessDoc()) {
     Context = std::make_unique<TReaderContext>(*Doc, bytes);
     Ok = ReadDocx(*Context);
   }
-  std::unique_ptr<TDoc> Doc;
+  TDocPtr Doc;
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
 };

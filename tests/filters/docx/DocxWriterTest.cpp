@@ -15,6 +15,16 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/HyphSettings.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -148,7 +158,7 @@ std::string SaveDocx(TDoc& doc, uint8_t flags = 0) {
   options.Format = dfDocx;
   options.Flags = flags;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }
 
@@ -165,8 +175,8 @@ std::string StableDump(const TDoc& doc) {
     return std::to_string(handles.emplace(key, static_cast<int>(handles.size())).first->second);
   };
   std::string out;
-  for (int i = 0; i < doc.ParCount(); ++i) {
-    const TPar& par = *doc.GetPar(i);
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const TPar& par = *DocCore(doc).GetPar(i);
     TParFormat format = par.Format;
     const int32_t list = ParFormatGetProp(format, ppList);
     ParFormatSetProp(format, ppList, UndefinedProp);
@@ -206,7 +216,7 @@ std::string StableDump(const TDoc& doc) {
 
 std::vector<TField*> Fields(const TDoc& doc) {
   std::vector<TField*> out;
-  for (const auto& object : doc.ReaderOwnedObjects)
+  for (const auto& object : DocFiles(doc).ReaderOwnedObjects)
     if (auto* f = dynamic_cast<TField*>(object.get())) out.push_back(f);
   return out;
 }
@@ -231,7 +241,7 @@ struct TRoundTrip {
     EXPECT_EQ(StableDump(*Second->Doc), StableDump(*First.Doc));
     EXPECT_EQ(FieldSummary(*Second->Doc), FieldSummary(*First.Doc));
     for (int story = stFootnotes; story <= stHeadersFooters; ++story)
-      EXPECT_EQ(Second->Doc->StoryCounts[story], First.Doc->StoryCounts[story]) << "story " << story;
+      EXPECT_EQ(DocCore(*Second->Doc).StoryCounts[story], DocCore(*First.Doc).StoryCounts[story]) << "story " << story;
   }
   TDocxRead First;
   std::string Written;
@@ -363,10 +373,10 @@ TEST_F(DocxWriter, DropCapsBecomeTwoParagraphs) {
 TEST_F(DocxWriter, DocumentPropertiesComeBack) {
   TTestDoc t("text");
   TDoc& doc = t.Doc();
-  doc.Author = u"Zo\u00eb";
-  doc.CreationTime = 46000.5;
-  doc.Properties.Title = u"A <title>";
-  doc.Properties.Keywords = u"k1 k2";
+  DocFiles(doc).Author = u"Zo\u00eb";
+  DocFiles(doc).CreationTime = 46000.5;
+  DocInfo(doc).Properties.Title = u"A <title>";
+  DocInfo(doc).Properties.Keywords = u"k1 k2";
   const TPackage out(SaveDocx(doc, sfCopy));
   const std::string& core = out["docProps/core.xml"];
   EXPECT_NE(core.find("<dc:creator>Zo\xC3\xAB</dc:creator><cp:lastModifiedBy>Zo\xC3\xAB</cp:lastModifiedBy>"),
@@ -379,8 +389,8 @@ TEST_F(DocxWriter, DocumentPropertiesComeBack) {
   EXPECT_NE(out["docProps/app.xml"].find("<Application>Kestrane Word Processor</Application>"), std::string::npos);
   const TDocxRead back(out.Bytes);
   ASSERT_TRUE(back.Ok);
-  EXPECT_EQ(back.Doc->Author, u"Zo\u00eb");
-  EXPECT_DOUBLE_EQ(back.Doc->CreationTime, 46000.5);
+  EXPECT_EQ(DocFiles(*back.Doc).Author, u"Zo\u00eb");
+  EXPECT_DOUBLE_EQ(DocFiles(*back.Doc).CreationTime, 46000.5);
 }
 
 TEST_F(DocxWriter, StylesListsAndSettings) {
@@ -453,8 +463,8 @@ TEST_F(DocxWriter, PictureBulletSizesComeBack) {
   for (const TDocxRead* read :
        {static_cast<const TDocxRead*>(&trip.First), static_cast<const TDocxRead*>(trip.Second.get())}) {
     TDoc& doc = *read->Doc;
-    ASSERT_FALSE(doc.AutoLists.empty());
-    const TAutoList& list = *doc.AutoLists[0];
+    ASSERT_FALSE(DocLists(doc).AutoLists.empty());
+    const TAutoList& list = *DocLists(doc).AutoLists[0];
     ASSERT_NE(list.Levels[0].Picture, nullptr);
     EXPECT_EQ(list.Levels[0].PictureSize, 72);
     EXPECT_EQ(list.Levels[0].CharFormat[cpSize], UndefinedProp);
@@ -484,9 +494,10 @@ TEST_F(DocxWriter, HyphenationSettingsGoToTheSettingsPartAndComeBack) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Written);
-    TDoc doc;
-    doc.GetPar(0)->AppendText(u"hyphenation");
-    doc.HyphSettings = c.Settings;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocCore(doc).GetPar(0)->AppendText(u"hyphenation");
+    DocFormats(doc).HyphSettings = c.Settings;
     const std::string bytes = SaveDocx(doc);
     const TPackage out(bytes);
     const std::string& settings = out["word/settings.xml"];
@@ -547,14 +558,14 @@ TEST_F(DocxWriter, FieldsBookmarksAndNotes) {
             std::string::npos);
   // The temporary reference styles are written and then gone again.
   EXPECT_NE(out["word/styles.xml"].find("w:type=\"character\" w:styleId=\"FootnoteReference\""), std::string::npos);
-  EXPECT_EQ(trip.First.Doc->Styles->FindByBuiltInId(38), -1);
+  EXPECT_EQ(DocFormats(*trip.First.Doc).Styles->FindByBuiltInId(38), -1);
 }
 
 TEST_F(DocxWriter, PlainMarksAndSwitchedOffSeparators) {
   TTestDoc t("one{<m:1}two{>m}");
   t.Field("m").Code = u"Hidden";
   t.Field("m").Flags = 0x02;
-  t.Doc().NoteSeparators = 1;
+  DocNotes(t.Doc()).NoteSeparators = 1;
   const TPackage out(SaveDocx(t.Doc()));
   EXPECT_EQ(out["word/document.xml"].find("bookmark"), std::string::npos);
   // Without the endnote separator line both notes parts are written, the
@@ -613,7 +624,7 @@ TEST_F(DocxWriter, PartOfARowAndNestedTables) {
   options.Format = dfDocx;
   options.Range.Start.Pos = {2, 0};
   options.Range.End.Pos = {3, 1};
-  ASSERT_EQ(t.Doc().SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(t.Doc()).SaveDocument(options), srWritten);
   const TPackage out{std::string(memory.AsStringView())};
   EXPECT_EQ(out.Count("word/document.xml", "<w:tr>"), 1);
   EXPECT_EQ(out.Count("word/document.xml", "<w:tc>"), 2);
@@ -684,10 +695,10 @@ TEST_F(DocxWriter, EmptyHeadersOfTheFirstSectionAreLeftOut) {
   TDocxRead read(pkg.Bytes());
   ASSERT_TRUE(read.Ok);
   TDoc& doc = *read.Doc;
-  ASSERT_EQ(doc.SectionCount(), 2);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
   // The headers lose their text: one paragraph of one character.
-  for (int i = doc.StoryStart(stHeadersFooters); i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  for (int i = DocCore(doc).StoryStart(stHeadersFooters); i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     TMemory kept;
     int32_t objects = 0;
     const uint8_t* p = par.Text->Data();
@@ -702,8 +713,8 @@ TEST_F(DocxWriter, EmptyHeadersOfTheFirstSectionAreLeftOut) {
     par.CharCount = objects;
     par.TextChanged();
   }
-  doc.MarkFieldPositionsDirty(0, INT32_MAX);
-  ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfFirstHeader], nullptr);
+  DocFields(doc).MarkFieldPositionsDirty(0, INT32_MAX);
+  ASSERT_NE(DocSections(doc).GetSection(0)->HeadersFooters[hfFirstHeader], nullptr);
   // The empty header of the first section is left out, the same header of
   // the second is written.
   const TPackage out(SaveDocx(doc));
@@ -722,7 +733,7 @@ TEST_F(DocxWriter, PicturesShareMediaAndGetTheirOwnIds) {
   const uint32_t b = AddPicture(doc, png, 1440, 100);
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   par.AppendCode(icShape, static_cast<int32_t>(a));
   par.AppendCode(icShape, static_cast<int32_t>(b));
   par.TextChanged();
@@ -755,10 +766,10 @@ TEST_F(DocxWriter, PicturesOfAHeaderAreRelatedFromTheHeader) {
   TDoc& doc = *read.Doc;
   const std::string png = SmallPng();
   // The same picture at the start of the body and of the header.
-  for (const int par : {0, doc.StoryStart(stHeadersFooters)}) {
+  for (const int par : {0, DocCore(doc).StoryStart(stHeadersFooters)}) {
     const uint32_t handle = AddPicture(doc, png, 600, 100);
     ASSERT_NE(handle, 0u);
-    TPar& p = *doc.GetPar(par);
+    TPar& p = *DocCore(doc).GetPar(par);
     const uint8_t* text = p.Text->Data();
     int32_t offset = 0;
     while (offset < p.Text->Length() && IsCodeAt(text + offset)) offset += InlineCodeSize;
@@ -766,7 +777,7 @@ TEST_F(DocxWriter, PicturesOfAHeaderAreRelatedFromTheHeader) {
     ++p.CharCount;
     p.TextChanged();
   }
-  doc.MarkFieldPositionsDirty(0, INT32_MAX);
+  DocFields(doc).MarkFieldPositionsDirty(0, INT32_MAX);
   const TPackage out(SaveDocx(doc));
   int media = 0;
   for (const std::string& name : out.Names) media += name.rfind("word/media/", 0) == 0 ? 1 : 0;
@@ -791,7 +802,7 @@ TEST_F(DocxWriter, SvgPicturesAttachTheirSvgFile) {
   const uint32_t handle = AddPicture(doc, svg, 300, 100);
   ASSERT_NE(handle, 0u);
   ASSERT_EQ(TShape::FromHandle(handle)->Picture->Kind, gkSvg);
-  doc.GetPar(0)->AppendCode(icShape, static_cast<int32_t>(handle));
+  DocCore(doc).GetPar(0)->AppendCode(icShape, static_cast<int32_t>(handle));
   const TPackage out(SaveDocx(doc));
   // Two media files: the PNG rendition and the SVG itself, each with its
   // relationship.
@@ -816,7 +827,7 @@ TEST_F(DocxWriter, FloatingShapesAndRules) {
   shape->Props.WrapKind = wkTight;
   shape->Props.Position = {100, 200, 1100, 700};
   shape->Props.SetProp(spPosH, 2);
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   par.AppendCode(icShape, static_cast<int32_t>(handle));
   par.TextChanged();
   const TPackage tight(SaveDocx(doc));
@@ -861,7 +872,7 @@ TEST_F(DocxWriter, SavesToAFileAndLeavesNoTemporaryFiles) {
   options.FileName = target;
   options.Format = dfDocx;
   options.Range = MainTextRange(t.Doc());
-  ASSERT_EQ(t.Doc().SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(t.Doc()).SaveDocument(options), srWritten);
   EXPECT_EQ(tempEntries(), before);
   const TPackage out(ReadFile(target));
   EXPECT_NE(out["word/document.xml"].find("saved text"), std::string::npos);

@@ -12,6 +12,11 @@
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -62,17 +67,17 @@ class EditFaultsTest : public ::testing::Test {
     TPasteData paste;
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
-    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset, 0);
-    doc.SetCaret(TCaretPos{at, 0, 0}, 4);
-    doc.DoDataOperation(ocPasteData, &paste);
+    DocSelection(doc).SetSelection(at.Par, at.Offset, at.Par, at.Offset, 0);
+    DocSelection(doc).SetCaret(TCaretPos{at, 0, 0}, 4);
+    DocState(doc).DoDataOperation(ocPasteData, &paste);
   }
 
   static std::string Text(TDoc& doc) {
     std::string out;
-    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+    for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
       if (p > 0) out += '|';
-      for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
-        const char16_t c = doc.GetParChar(p, i);
+      for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(p); ++i) {
+        const char16_t c = DocCore(doc).GetParChar(p, i);
         out += c < 128 ? static_cast<char>(c) : '?';
       }
     }
@@ -109,11 +114,11 @@ TEST_F(EditFaultsTest, PartOfATableRowPastedIntoOrdinaryText) {
     TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
-    const int32_t plain = doc->GetStoryEnd(stMain);
+    const int32_t plain = DocCore(*doc).GetStoryEnd(stMain);
     CopyAndPaste(*doc, c.Start, c.End, MakePos(plain, 2));
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     EXPECT_EQ(Text(*doc), c.Expected);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
   }
 }
@@ -150,15 +155,15 @@ TEST_F(EditFaultsTest, UndoingAPasteTakesItsListDefinitionsAway) {
     TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
-    const size_t lists = doc->AutoLists.size();
+    const size_t lists = DocLists(*doc).AutoLists.size();
     ASSERT_GE(lists, 2u);
     CopyAndPaste(*doc, c.Start, c.End, c.At);
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
-    doc->Undo();
-    EXPECT_EQ(doc->AutoLists.size(), lists);
+    DocUndo(*doc).Undo();
+    EXPECT_EQ(DocLists(*doc).AutoLists.size(), lists);
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back";
   }
 }
@@ -187,18 +192,18 @@ TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     if (c.Typed) {
-      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
-      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      DocSelection(*doc).SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{c.At, 0, 0}, 4);
       std::u16string text = c.Typed;
-      doc->DoDataOperation(ocTypeText, &text);
+      DocState(*doc).DoDataOperation(ocTypeText, &text);
     } else {
       CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
     }
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
 }
@@ -216,17 +221,17 @@ TEST_F(EditFaultsTest, TypingOverWholeCells) {
       TDocPtr doc = Open("before\na{cell}\nb{br}c{cell}\n{row 0 1500 3000}\nafter");
       ASSERT_NE(doc, nullptr);
       const std::string before = EditSessionRtf(*doc), plain = Text(*doc);
-      doc->SetSelection(1, 0, 2, 1, 0);  // grows to both cells
-      const TTextPos end = doc->Selection->GetItem(0)->End.Pos;
-      ASSERT_EQ(end, MakePos(2, doc->GetParLength(2)));
-      doc->SetCaret(TCaretPos{end, 0, 0}, keepSelection ? 0 : 4);
+      DocSelection(*doc).SetSelection(1, 0, 2, 1, 0);  // grows to both cells
+      const TTextPos end = DocSelection(*doc).Selection->GetItem(0)->End.Pos;
+      ASSERT_EQ(end, MakePos(2, DocCore(*doc).GetParLength(2)));
+      DocSelection(*doc).SetCaret(TCaretPos{end, 0, 0}, keepSelection ? 0 : 4);
       std::u16string input = text;
-      doc->DoDataOperation(ocTypeText, &input);
+      DocState(*doc).DoDataOperation(ocTypeText, &input);
       EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
       std::string expected = plain.substr(0, plain.size() - 5);
       for (const char16_t c : input) expected += c == u'\r' ? '|' : static_cast<char>(c);
       EXPECT_EQ(Text(*doc), expected + "after");
-      doc->Undo();
+      DocUndo(*doc).Undo();
       EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
     }
 }
@@ -255,27 +260,27 @@ TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
         "before\na{cell}\nb{cell}\n{row 0 1500 3000}\nc{cell}\nd{cell}\n{row 0 1500 3000}\nafter\n"
         "z{cell}\n{row 0 3000}\nend");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->IsRowEndPar(3) && doc->IsRowEndPar(9));
+    ASSERT_TRUE(DocTables(*doc).IsRowEndPar(3) && DocTables(*doc).IsRowEndPar(9));
     const std::string before = EditSessionRtf(*doc);
     std::string rtf;
     if (!(c.CopyStart == c.CopyEnd)) {
       rtf = ClipDocumentIo().Write(*doc, TTextRange{{c.CopyStart, 0}, {c.CopyEnd, 0}}, cdRtf, -1, {});
       ASSERT_FALSE(rtf.empty());
     }
-    doc->SetSelection(0, 1, 1, 0, 0);  // grows to the end of the first row
-    const TTextRange selected = *doc->Selection->GetItem(0);
+    DocSelection(*doc).SetSelection(0, 1, 1, 0, 0);  // grows to the end of the first row
+    const TTextRange selected = *DocSelection(*doc).Selection->GetItem(0);
     ASSERT_EQ(selected.End.Pos, MakePos(3, 1));
-    doc->SetCaret(TCaretPos{selected.End.Pos, 0, 0}, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{selected.End.Pos, 0, 0}, 0);
     if (rtf.empty()) {
       std::u16string text = u"Q";
-      doc->DoDataOperation(ocTypeText, &text);
+      DocState(*doc).DoDataOperation(ocTypeText, &text);
     } else {
       TMemory memory;
       memory.AssignString(rtf);
       TPasteData paste;
       paste.Source = psRtfBlock;
       paste.Memory = &memory;
-      doc->DoDataOperation(ocPasteData, &paste);
+      DocState(*doc).DoDataOperation(ocPasteData, &paste);
     }
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     const std::string text = Text(*doc), expected = c.Expected;
@@ -289,9 +294,9 @@ TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
           << text;
     }
     const std::string after = EditSessionRtf(*doc);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back";
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
   }
@@ -318,8 +323,8 @@ TEST_F(EditFaultsTest, RedoKeepsTheFormatBehindTheNewText) {
     ASSERT_NE(doc, nullptr);
     CopyAndPaste(*doc, c.Start, c.End, c.At);
     const std::string after = EditSessionRtf(*doc);
-    doc->Undo();
-    doc->Redo();
+    DocUndo(*doc).Undo();
+    DocUndo(*doc).Redo();
     EXPECT_EQ(EditSessionRtf(*doc), after);
   }
 }
@@ -348,21 +353,21 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
     TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
-    doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
-    doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+    DocSelection(*doc).SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{c.At, 0, 0}, 4);
     TInsertTableRequest request;
     request.Rows = 1;
     request.Columns = 2;
-    doc->DoDataOperation(ocInsertTable, &request);
+    DocState(*doc).DoDataOperation(ocInsertTable, &request);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     int32_t behind = c.At.Par + 1;
-    while (behind < doc->GetStoryEnd(stMain) && doc->IsTablePar(behind)) ++behind;
-    ASSERT_TRUE(doc->IsTablePar(behind - 1));
-    EXPECT_EQ(doc->GetParCharFormat(behind, 0)[cpSize], c.Size);
+    while (behind < DocCore(*doc).GetStoryEnd(stMain) && DocTables(*doc).IsTablePar(behind)) ++behind;
+    ASSERT_TRUE(DocTables(*doc).IsTablePar(behind - 1));
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(behind, 0)[cpSize], c.Size);
     const std::string after = EditSessionRtf(*doc);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the table back:\n" << DumpDocument(*doc);
   }
 }
@@ -395,10 +400,10 @@ TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     if (c.Typed) {
-      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
-      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      DocSelection(*doc).SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{c.End, 0, 0}, 0);
       std::u16string text = c.Typed;
-      doc->DoDataOperation(ocTypeText, &text);
+      DocState(*doc).DoDataOperation(ocTypeText, &text);
     } else {
       const TTextRange source{{MakePos(2, 0), 0}, {MakePos(3, 0), 0}};
       const std::string rtf = ClipDocumentIo().Write(*doc, source, cdRtf, -1, std::string());
@@ -407,17 +412,17 @@ TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
       TPasteData paste;
       paste.Source = psRtfBlock;
       paste.Memory = &memory;
-      doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
-      doc->SetCaret(TCaretPos{c.End, 0, 0}, 0);
-      doc->DoDataOperation(ocPasteData, &paste);
+      DocSelection(*doc).SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{c.End, 0, 0}, 0);
+      DocState(*doc).DoDataOperation(ocPasteData, &paste);
     }
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     ASSERT_TRUE(EditSessionRtf(*doc) == before) << "the first undo did not give the document back";
-    doc->Redo();
+    DocUndo(*doc).Redo();
     ASSERT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back";
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo after the redo did not give the document back:\n"
                                                 << DumpDocument(*doc);
   }
@@ -450,28 +455,29 @@ TEST_F(EditFaultsTest, ParagraphsPutInAtTheStartOfAFormattedParagraph) {
     TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
-    const TCharFormat format = doc->GetParCharFormat(c.Text, 1);
+    const TCharFormat format = DocFormats(*doc).GetParCharFormat(c.Text, 1);
     if (c.TableCode) {
-      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
-      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
-      doc->DoOperation(c.TableCode, nullptr, nullptr, nullptr, nullptr, nullptr);
+      DocSelection(*doc).SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      DocState(*doc).DoOperation(c.TableCode, nullptr, nullptr, nullptr, nullptr, nullptr);
     } else if (c.Typed) {
-      doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
-      doc->SetCaret(TCaretPos{c.At, 0, 0}, 4);
+      DocSelection(*doc).SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{c.At, 0, 0}, 4);
       std::u16string text = c.Typed;
-      doc->DoDataOperation(ocTypeText, &text);
+      DocState(*doc).DoDataOperation(ocTypeText, &text);
     } else {
       CopyAndPaste(*doc, MakePos(0, 0), MakePos(2, 0), c.At);
     }
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
-    ASSERT_GT(doc->GetParLength(c.Moved), 2);
-    EXPECT_EQ(doc->GetParChar(c.Moved, 0), u'l');
-    EXPECT_TRUE(CharFormatsEqual(doc->GetParCharFormat(c.Moved, 1), format)) << "the text lost its format:\n"
-                                                                             << DumpDocument(*doc);
+    ASSERT_GT(DocCore(*doc).GetParLength(c.Moved), 2);
+    EXPECT_EQ(DocCore(*doc).GetParChar(c.Moved, 0), u'l');
+    EXPECT_TRUE(CharFormatsEqual(DocFormats(*doc).GetParCharFormat(c.Moved, 1), format))
+        << "the text lost its format:\n"
+        << DumpDocument(*doc);
     const std::string after = EditSessionRtf(*doc);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
 }
@@ -501,14 +507,14 @@ TEST_F(EditFaultsTest, UndoOfParagraphsPastedOverAMarkOfAnotherFormat) {
     TPasteData paste;
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
-    doc->SetSelection(0, 7, 0, 8, 0);
-    doc->SetCaret(TCaretPos{MakePos(0, 8), 0, 0}, 0);
-    doc->DoDataOperation(ocPasteData, &paste);
+    DocSelection(*doc).SetSelection(0, 7, 0, 8, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 8), 0, 0}, 0);
+    DocState(*doc).DoDataOperation(ocPasteData, &paste);
     const std::string after = EditSessionRtf(*doc);
     ASSERT_NE(after, before);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the paste back:\n" << DumpDocument(*doc);
   }
 }
@@ -538,13 +544,13 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverTheMarkOfAnEmptyCell) {
     TPasteData paste;
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
-    doc->SetSelection(c.Cell, 0, c.Cell, 1, 0);
-    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
-    doc->DoDataOperation(ocPasteData, &paste);
+    DocSelection(*doc).SetSelection(c.Cell, 0, c.Cell, 1, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{DocSelection(*doc).Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    DocState(*doc).DoDataOperation(ocPasteData, &paste);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     EXPECT_EQ(Text(*doc), c.Expected);
-    EXPECT_TRUE(doc->IsTablePar(c.Cell));
-    doc->Undo();
+    EXPECT_TRUE(DocTables(*doc).IsTablePar(c.Cell));
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
   }
 }
@@ -573,11 +579,11 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverASelectionThatEndsInATable) {
     TPasteData paste;
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
-    doc->SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
-    doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
-    doc->DoDataOperation(ocPasteData, &paste);
+    DocSelection(*doc).SetSelection(c.Start.Par, c.Start.Offset, c.End.Par, c.End.Offset, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{DocSelection(*doc).Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    DocState(*doc).DoDataOperation(ocPasteData, &paste);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe() << DumpDocument(*doc);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
   }
 }
@@ -602,22 +608,22 @@ TEST_F(EditFaultsTest, TextsMovedFromCellToCellKeepTheirFormats) {
     TDocPtr doc = Open(table);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
-    doc->SetSelection(0, 0, 0, 0, 0);
-    doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(*doc).SetSelection(0, 0, 0, 0, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     uint8_t direction = c.Direction;
-    doc->DoDataOperation(c.Code, &direction);
+    DocState(*doc).DoDataOperation(c.Code, &direction);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     if (c.Plain >= 0) {
-      ASSERT_EQ(doc->GetParChar(c.Plain, 0), u'p') << DumpDocument(*doc);
-      EXPECT_EQ(doc->GetParCharFormat(c.Plain, 1)[cpSize], 24) << DumpDocument(*doc);
+      ASSERT_EQ(DocCore(*doc).GetParChar(c.Plain, 0), u'p') << DumpDocument(*doc);
+      EXPECT_EQ(DocFormats(*doc).GetParCharFormat(c.Plain, 1)[cpSize], 24) << DumpDocument(*doc);
     }
-    ASSERT_EQ(doc->GetParChar(c.Small, 0), u'1') << DumpDocument(*doc);
-    EXPECT_EQ(doc->GetParCharFormat(c.Small, 1)[cpSize], 24) << DumpDocument(*doc);
-    EXPECT_EQ(doc->GetParCharFormat(c.Small, 2)[cpSize], 16) << DumpDocument(*doc);
+    ASSERT_EQ(DocCore(*doc).GetParChar(c.Small, 0), u'1') << DumpDocument(*doc);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(c.Small, 1)[cpSize], 24) << DumpDocument(*doc);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(c.Small, 2)[cpSize], 16) << DumpDocument(*doc);
     const std::string after = EditSessionRtf(*doc);
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back:\n" << DumpDocument(*doc);
-    doc->Redo();
+    DocUndo(*doc).Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
 }
@@ -644,16 +650,17 @@ TEST_F(EditFaultsTest, AFloatingPictureInATableCell) {
       "\\pard two\\par}";
   TDocPtr doc = OpenEditSessionDocument(rtf);
   ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->FloatingShapes.size(), 1u);
+  ASSERT_EQ(DocObjects(*doc).FloatingShapes.size(), 1u);
   ASSERT_EQ(Text(*doc), "one|x||y||two");
   EXPECT_TRUE(IsPaginationComplete(*doc));
-  for (int32_t p = 0; p < doc->ParCount(); ++p) EXPECT_TRUE(doc->GetPar(p)->IsPlaced()) << "paragraph " << p;
+  for (int32_t p = 0; p < DocCore(*doc).ParCount(); ++p)
+    EXPECT_TRUE(DocCore(*doc).GetPar(p)->IsPlaced()) << "paragraph " << p;
   // The two rows' cells, merged: one row of both texts.
   TTextRange second;
-  doc->GetCellRange(3, second);
-  doc->SetSelection(1, 0, second.End.Pos.Par, second.End.Pos.Offset, 0);
-  doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
-  doc->DoOperation(ocMergeCells, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DocTables(*doc).GetCellRange(3, second);
+  DocSelection(*doc).SetSelection(1, 0, second.End.Pos.Par, second.End.Pos.Offset, 0);
+  DocSelection(*doc).SetCaret(TCaretPos{DocSelection(*doc).Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+  DocState(*doc).DoOperation(ocMergeCells, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(Text(*doc), "one|x|y||two");
   PaginateAll(*doc);
   EXPECT_TRUE(IsPaginationComplete(*doc));
@@ -683,12 +690,12 @@ TEST_F(EditFaultsTest, PastedContentWithOtherStoriesEndsInTheTargetParagraph) {
     TPasteData paste;
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
-    doc->SetSelection(0, 2, 0, 2, 0);
-    doc->SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
-    doc->DoDataOperation(ocPasteData, &paste);
+    DocSelection(*doc).SetSelection(0, 2, 0, 2, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    DocState(*doc).DoDataOperation(ocPasteData, &paste);
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
     EXPECT_EQ(Text(*doc), "abone|twocd|last");
-    doc->Undo();
+    DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
   }
 }
@@ -712,29 +719,29 @@ TEST_F(EditFaultsTest, TextTypedAtTheEndOfADocxHeaderOrNoteStaysInIt) {
   TDocPtr doc = OpenEditSessionDocument({}, path);
   ASSERT_TRUE(doc);
   TField* body = nullptr;
-  for (int32_t i = 0; i < doc->FieldCount(); ++i)
-    if (doc->GetField(i)->Kind == fkNoteBody) body = doc->GetField(i);
+  for (int32_t i = 0; i < DocFields(*doc).FieldCount(); ++i)
+    if (DocFields(*doc).GetField(i)->Kind == fkNoteBody) body = DocFields(*doc).GetField(i);
   const struct {
     const char* Title;
     TField* Field;
     std::u16string Typed;
   } cases[] = {
-      {"the header", doc->GetSection(0)->HeadersFooters[hfHeader], u"Headx"},
+      {"the header", DocSections(*doc).GetSection(0)->HeadersFooters[hfHeader], u"Headx"},
       {"the note", body, u"Notey"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     ASSERT_NE(c.Field, nullptr);
     TTextRange r;
-    doc->GetFieldRange(c.Field, r);
-    const TTextPos end = MakePos(r.End.Pos.Par, doc->GetParLength(r.End.Pos.Par) - 1);
-    doc->SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
-    doc->SetCaret(TCaretPos{end, 0, 0}, 4);
+    DocFields(*doc).GetFieldRange(c.Field, r);
+    const TTextPos end = MakePos(r.End.Pos.Par, DocCore(*doc).GetParLength(r.End.Pos.Par) - 1);
+    DocSelection(*doc).SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+    DocSelection(*doc).SetCaret(TCaretPos{end, 0, 0}, 4);
     std::u16string typed = c.Typed.substr(4);
-    doc->DoDataOperation(ocTypeText, &typed);
-    doc->GetFieldRange(c.Field, r);
+    DocState(*doc).DoDataOperation(ocTypeText, &typed);
+    DocFields(*doc).GetFieldRange(c.Field, r);
     std::u16string text;
-    doc->GetRangeText(r, 0, text);
+    DocText(*doc).GetRangeText(r, 0, text);
     EXPECT_NE(text.find(c.Typed), std::u16string::npos) << Utf16ToUtf8(text);
   }
   EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
@@ -760,26 +767,26 @@ TEST_F(EditFaultsTest, DeletingToTheEndOfAHeaderKeepsItApartFromTheFooter) {
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}\\pard Body\\par}");
     ASSERT_TRUE(doc);
     ASSERT_TRUE(EditPageHeaderFooter(*doc, 0, false));
-    TField* header = doc->GetSection(0)->HeadersFooters[hfHeader];
-    TField* footer = doc->GetSection(0)->HeadersFooters[hfFooter];
+    TField* header = DocSections(*doc).GetSection(0)->HeadersFooters[hfHeader];
+    TField* footer = DocSections(*doc).GetSection(0)->HeadersFooters[hfFooter];
     TTextRange h, f;
-    doc->GetFieldRange(header, h);
-    doc->GetFieldRange(footer, f);
+    DocFields(*doc).GetFieldRange(header, h);
+    DocFields(*doc).GetFieldRange(footer, f);
     if (c.SelectAll)
-      doc->SelectAll();
+      DocSelection(*doc).SelectAll();
     else
-      doc->SetSelection(h.Start.Pos.Par, 2, f.Start.Pos.Par, 2, 0);
+      DocSelection(*doc).SetSelection(h.Start.Pos.Par, 2, f.Start.Pos.Par, 2, 0);
     uint32_t flags = 0;
-    doc->DoOperation(ocDeleteSelection, doc->Selection, nullptr, nullptr, &flags, nullptr);
-    doc->GetFieldRange(header, h);
-    doc->GetFieldRange(footer, f);
+    DocState(*doc).DoOperation(ocDeleteSelection, DocSelection(*doc).Selection, nullptr, nullptr, &flags, nullptr);
+    DocFields(*doc).GetFieldRange(header, h);
+    DocFields(*doc).GetFieldRange(footer, f);
     EXPECT_LT(h.End.Pos.Par, f.Start.Pos.Par);
     EXPECT_EQ(f.Start.Pos.Offset, 0);
     std::u16string text;
-    doc->GetRangeText(h, 0, text);
+    DocText(*doc).GetRangeText(h, 0, text);
     EXPECT_EQ(Utf16ToUtf8(text.substr(0, text.find(u'\r'))), c.Left);
     text.clear();
-    doc->GetRangeText(f, 0, text);
+    DocText(*doc).GetRangeText(f, 0, text);
     EXPECT_EQ(text.substr(0, 4), u"Foot");
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
   }

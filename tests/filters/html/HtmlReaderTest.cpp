@@ -11,7 +11,15 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -51,7 +59,7 @@ std::string ClipboardData(const std::string& page, const std::string& sourceUrl)
 
 // A page read as clipboard "HTML Format" data.
 struct THtmlRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   // prepare sets up the document before the read (its page, say).
@@ -79,12 +87,12 @@ struct THtmlRead {
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
-  TPar& Par(int i) const { return *Doc->GetPar(i); }
+  TPar& Par(int i) const { return *DocCore(*Doc).GetPar(i); }
   // The paragraph that holds a text.
   TPar* ParWith(std::u16string_view what) const {
-    for (int i = 0; i < Doc->ParCount(); ++i) {
-      TParText text(*Doc->GetPar(i));
-      if (std::u16string_view(text.Text).find(what) != std::u16string_view::npos) return Doc->GetPar(i);
+    for (int i = 0; i < DocCore(*Doc).ParCount(); ++i) {
+      TParText text(*DocCore(*Doc).GetPar(i));
+      if (std::u16string_view(text.Text).find(what) != std::u16string_view::npos) return DocCore(*Doc).GetPar(i);
     }
     return nullptr;
   }
@@ -113,8 +121,8 @@ struct THtmlRead {
   }
   std::vector<TField*> Fields(uint8_t code = icFieldStart) const {
     std::vector<TField*> out;
-    for (int i = 0; i < Doc->ParCount(); ++i) {
-      const TPar& par = *Doc->GetPar(i);
+    for (int i = 0; i < DocCore(*Doc).ParCount(); ++i) {
+      const TPar& par = *DocCore(*Doc).GetPar(i);
       for (const uint8_t *p = par.Text->Data(), *end = p + par.Text->Length(); p < end; p += ItemSizeAt(p))
         if (IsCodeAt(p) && CodeAt(p) == code) out.push_back(TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p))));
     }
@@ -122,8 +130,8 @@ struct THtmlRead {
   }
   std::vector<TTableRow*> Rows() const {
     std::vector<TTableRow*> out;
-    for (int i = 0; i < Doc->ParCount(); ++i)
-      if (TTableRow* row = Doc->GetTableRow(i); row && Doc->IsRowEndPar(i)) out.push_back(row);
+    for (int i = 0; i < DocCore(*Doc).ParCount(); ++i)
+      if (TTableRow* row = DocTables(*Doc).GetTableRow(i); row && DocTables(*Doc).IsRowEndPar(i)) out.push_back(row);
     return out;
   }
 };
@@ -171,8 +179,9 @@ TEST_F(HtmlReader, ClipboardDataWithoutItsHtmlIsEmptyAndRead) {
   THtmlRead r(HtmlFormatFromHtml(page), false);
   EXPECT_EQ(r.Text(), "before\ninside");
   // Properties only: nothing is read.
-  TDoc doc;
-  doc.PropertiesOnly = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).PropertiesOnly = true;
   TReaderContext context(doc, HtmlFormatFromHtml("<p>x</p>"));
   EXPECT_TRUE(ReadHtml(context));
   EXPECT_EQ(DocumentText(doc), u"");
@@ -261,8 +270,8 @@ TEST_F(HtmlReader, ParagraphFormatsMarginsAndHeadings) {
   EXPECT_EQ(ParFormatGetProp(centred, ppFirstIndent), 720);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"right")->Format, ppAlignment), 2);
   const int32_t style = ParFormatGetProp(r.ParWith(u"Head")->Format, ppStyle);
-  ASSERT_TRUE(r.Doc->Styles->IsValidIndex(style));
-  EXPECT_EQ(r.Doc->Styles->Style(style)->BuiltInId, bsHeading1 + 1);
+  ASSERT_TRUE(DocFormats(*r.Doc).Styles->IsValidIndex(style));
+  EXPECT_EQ(DocFormats(*r.Doc).Styles->Style(style)->BuiltInId, bsHeading1 + 1);
   EXPECT_EQ(r.FormatAt(u"Head")[cpBold], 1);
 }
 
@@ -359,7 +368,7 @@ TEST_F(HtmlReader, TablesWithSpansAndWidths) {
   }
   EXPECT_EQ(rows[1]->Def.Cells[1].Borders[0].Style, 255);
   EXPECT_EQ(rows[0]->Def.Cells[0].VertAlign, 1);
-  EXPECT_TRUE(r.Doc->HasTables);
+  EXPECT_TRUE(DocFiles(*r.Doc).HasTables);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"a")->Format, ppTableLevel), 1);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"after")->Format, ppTableLevel), 0);
 }
@@ -455,7 +464,7 @@ TEST_F(HtmlReader, TablesFitTheTextAreaOfTheDocumentsPages) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Table);
     THtmlRead r(c.Table, true, [](TDoc& doc) {
-      TPageParams& page = doc.GetSection(0)->PageParams;
+      TPageParams& page = DocSections(doc).GetSection(0)->PageParams;
       page.PageWidth = 11906;
       page.LeftMargin = page.RightMargin = 1134;
     });
@@ -723,12 +732,13 @@ TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
   TRecordingObjectSink sink;
   SetHtmlObjectSink(&sink);
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).NoSharingQuestion = true;
+  DocFiles(doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = folders.Path("page.html");
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   SetHtmlObjectSink(nullptr);
   ASSERT_TRUE(loaded);
@@ -743,12 +753,13 @@ TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
 // A file loaded through the open pipeline; its text, or "(failed)".
 std::string LoadFileText(const std::string& path) {
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).NoSharingQuestion = true;
+  DocFiles(doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   if (!loaded) return "(failed)";
   std::string text = Utf16ToUtf8(DocumentText(doc));
@@ -790,12 +801,13 @@ TEST_F(HtmlReader, HtmlFromTheClipboardOfOtherPrograms) {
   PutForeignClipboard({{"text/html", "<meta charset=utf-8><p>Hello <b>pasted</b></p><ul><li>item</li></ul>"}});
   const std::string data = Clipboard().GetData(RegisterClipboardFormat("HTML Format"));
   RegisterFilterReaders();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, data.data(), static_cast<int32_t>(data.size()), "clipboard");
   options.Format = dfHtml;
   TMessageBoxScript::Instance().Begin();
-  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
   TMessageBoxScript::Instance().End();
   RegisterDocumentReader(dfHtml, nullptr);
   std::string text = Utf16ToUtf8(DocumentText(doc));
@@ -841,8 +853,8 @@ TEST_F(HtmlReader, PicturesAndLinesBecomeShapesOfTheDocument) {
   TDoc& doc = *r.Doc;
   std::vector<TShape*> inlineShapes;
   std::vector<TField*> anchors;
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    const TMemory& text = *doc.GetPar(i)->Text;
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const TMemory& text = *DocCore(doc).GetPar(i)->Text;
     for (const uint8_t* p = text.Data(); p < text.Data() + text.Length();) {
       if (!IsCodeAt(p)) {
         p += 2;
@@ -857,7 +869,7 @@ TEST_F(HtmlReader, PicturesAndLinesBecomeShapesOfTheDocument) {
   }
   // The picture that is no picture leaves nothing; the others and the two
   // lines are the document's shapes.
-  EXPECT_EQ(doc.Shapes.size(), 4u);
+  EXPECT_EQ(DocObjects(doc).Shapes.size(), 4u);
   ASSERT_EQ(inlineShapes.size(), 3u);
   ASSERT_EQ(anchors.size(), 1u);
 

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/html/HtmlWebFetcher.h"
@@ -198,7 +199,7 @@ TEST_F(HtmlWebFetch, PagesGetWebPicturesOnlyWhenTheOptionAllows) {
                            "/pic.png\"><img src=\"" + Base + "/to-ftp\"></p>";
   const auto read = [&] {
     sink.Pictures.clear();
-    auto doc = std::make_unique<TDoc>();
+    TDocPtr doc(NewHeadlessDoc());
     TReaderContext context(*doc, HtmlFormatFromHtml(page));
     EXPECT_TRUE(ReadHtml(context));
   };

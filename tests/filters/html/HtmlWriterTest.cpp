@@ -1,4 +1,4 @@
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/html/HtmlWriter.h"
 
 #include <fcntl.h>
@@ -16,6 +16,13 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/readers/ReaderContext.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
@@ -70,7 +77,7 @@ std::string SaveHtml(TDoc& doc, uint8_t flags = 0) {
   options.Memory = &memory;
   options.Flags = sfHtml | flags;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }
 
@@ -81,7 +88,7 @@ std::string SaveHtmlFile(TDoc& doc, const std::string& path) {
   options.FileName = path;
   options.Flags = sfHtml | sfCopy;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return ReadFile(path);
 }
 
@@ -226,7 +233,8 @@ std::string PlainText(const TDoc& doc) {
 
 // The page read back through the HTML reader as clipboard data.
 std::string ReadBackText(const std::string& page) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, HtmlFormatFromHtml(page));
   EXPECT_TRUE(ReadHtml(context));
   return PlainText(doc);
@@ -291,7 +299,7 @@ struct TFixture {
     TField& body = T.Field("N");
     ref.Link = &body;
     body.Link = &ref;
-    T.Doc().Properties.Title = u"Fixture <title>";
+    DocInfo(T.Doc()).Properties.Title = u"Fixture <title>";
   }
 };
 
@@ -422,9 +430,9 @@ TEST_F(HtmlWriter, FixtureIsWellFormedAndReadsBackAsTheDocumentsText) {
   // The note: reference and body link to each other and show number 1.
   EXPECT_TRUE(Has(page, "<hr align=\"left\" size=\"1\" width=\"33%\">"));
   const std::string ref = "_" + std::to_string([&] {
-                            doc.RebuildFieldIndex();
-                            for (int32_t i = 0; i < doc.FieldCount(); ++i)
-                              if (doc.GetField(i) == &fixture.T.Field("R")) return i;
+                            DocFields(doc).RebuildFieldIndex();
+                            for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+                              if (DocFields(doc).GetField(i) == &fixture.T.Field("R")) return i;
                             return -1;
                           }());
   EXPECT_TRUE(Has(page, "<a id=\"" + ref + "\"></a><a href=\"#_")) << page;
@@ -468,13 +476,13 @@ TEST_F(HtmlWriter, PagesOfFixturesReadBackToTheSameText) {
 TEST_F(HtmlWriter, TheViewAndTheDocumentAreAsBefore) {
   TFixture fixture;
   TDoc& doc = fixture.T.Doc();
-  doc.ViewMode = vmPrintLayout;
-  const int depth = doc.ModeStackDepth();
+  DocView(doc).ViewMode = vmPrintLayout;
+  const int depth = DocCore(doc).ModeStackDepth();
   const std::string before = fixture.T.DescribeAll();
   const std::string first = SaveHtml(doc);
-  EXPECT_EQ(doc.ViewMode, vmPrintLayout) << "the draft view used for writing is left again";
-  EXPECT_FALSE(doc.Mode(mfTempViewMode));
-  EXPECT_EQ(doc.ModeStackDepth(), depth);
+  EXPECT_EQ(DocView(doc).ViewMode, vmPrintLayout) << "the draft view used for writing is left again";
+  EXPECT_FALSE(DocCore(doc).Mode(mfTempViewMode));
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), depth);
   EXPECT_EQ(fixture.T.DescribeAll(), before);
   EXPECT_EQ(SaveHtml(doc), first) << "a second write gives the same page";
 }
@@ -556,9 +564,9 @@ TEST_F(HtmlWriter, QuotesAndAngleBracketsInDocumentStringsInjectNoMarkup) {
       u"HYPERLINK \"http://example.com/\\\"onmouseover=\\\"alert(1)\" \\o \"tip\\\"><script>x</script>\"";
   t.Field("J").Code = u"HYPERLINK \"javascript:alert(1)\"";
   t.Field("S").Code = u"HYPERLINK \"#x\\\" onclick=\\\"alert(2)\"";
-  t.Doc().Properties.Author = u"\"><script>a</script>";
-  t.Doc().Properties.Keywords = u"k\"onload=\"x";
-  t.Doc().Properties.Title = u"</title><script>t</script>";
+  DocInfo(t.Doc()).Properties.Author = u"\"><script>a</script>";
+  DocInfo(t.Doc()).Properties.Keywords = u"k\"onload=\"x";
+  DocInfo(t.Doc()).Properties.Title = u"</title><script>t</script>";
   const std::string page = SaveHtml(t.Doc());
   EXPECT_EQ(CheckWellFormed(page), "") << page;
   const TTreeNames names = TreeNames(page);
@@ -674,11 +682,13 @@ TEST_F(HtmlWriter, TablesWithFillersSpansAndWidthRows) {
     EXPECT_EQ(CheckWellFormed(page), "");
     // Read back, that row is no row of the text: the page opens with the
     // document's two rows, not a third empty one.
-    TDoc back;
+    const TDocPtr backOwner{NewHeadlessDoc()};
+    TDoc& back = *backOwner;
     TReaderContext context(back, HtmlFormatFromHtml(page));
     ASSERT_TRUE(ReadHtml(context));
     int rows = 0;
-    for (int32_t i = 0; i < back.ParCount(); ++i) rows += GetParEndChar(*back.GetPar(i)) == chRowEnd ? 1 : 0;
+    for (int32_t i = 0; i < DocCore(back).ParCount(); ++i)
+      rows += GetParEndChar(*DocCore(back).GetPar(i)) == chRowEnd ? 1 : 0;
     EXPECT_EQ(rows, 2) << page;
   }
   {

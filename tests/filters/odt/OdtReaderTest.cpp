@@ -1332,7 +1332,7 @@ TEST_F(OdtReader, APartReadDocumentIsReportedToTheUser) {
   WriteFileBytes(path, p.Bytes());
   RegisterFilterReaders();
   TMessageBoxScript::Instance().Begin();
-  std::unique_ptr<TDoc> doc(NewWindowedDoc());
+  TDocPtr doc(NewWindowedDoc());
   DocFiles(*doc).NoSharingQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;

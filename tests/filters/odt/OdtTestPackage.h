@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "filters/registry/FilterReaders.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
@@ -86,7 +89,7 @@ struct TOdtTestPackage {
 // A document loaded from a file through the open pipeline, without
 // questions.
 struct TOdtLoad {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   bool Loaded = false;
   std::vector<std::string> Messages;
 
@@ -100,12 +103,13 @@ struct TOdtLoad {
   void LoadFile(const std::string& path) {
     RegisterFilterReaders();
     TMessageBoxScript::Instance().Begin();
-    Doc->NoSharingQuestion = true;
-    Doc->NoFormatQuestion = true;
-    Doc->WholeDocument = true;
+    TDocFiles& files = DocFiles(*Doc);
+    files.NoSharingQuestion = true;
+    files.NoFormatQuestion = true;
+    files.WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
-    Loaded = Doc->LoadDocument(options);
+    Loaded = files.LoadDocument(options);
     for (const auto& shown : TMessageBoxScript::Instance().Shown()) Messages.push_back(shown.Text);
     TMessageBoxScript::Instance().End();
   }

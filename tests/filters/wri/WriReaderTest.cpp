@@ -9,7 +9,12 @@
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/shapes/Shape.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/wri/WriReader.h"
@@ -131,7 +136,7 @@ std::vector<uint8_t> Pap(uint8_t justify, int16_t left, int16_t first, uint8_t r
 }
 
 struct TWriRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
   explicit TWriRead(const std::string& bytes) {
@@ -176,14 +181,15 @@ TEST_F(WriReader, ReadsTextFormatsAndParagraphs) {
   EXPECT_NE(dump.find("{b}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("{i}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("{size=20}"), std::string::npos) << dump;
-  EXPECT_EQ(r.Doc->ParCount(), 2);
+  EXPECT_EQ(DocCore(*r.Doc).ParCount(), 2);
 }
 
 TEST_F(WriReader, PropertiesOnlyReadsNothing) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, Sample().Build());
   EXPECT_TRUE(ReadWri(context, true));
-  EXPECT_EQ(doc.ParCount(), 1);
+  EXPECT_EQ(DocCore(doc).ParCount(), 1);
   EXPECT_EQ(DocumentText(doc), u"");
 }
 
@@ -225,15 +231,16 @@ TEST_F(WriReader, OpensThroughTheOpenPipelineOnceRegistered) {
   WriteFileBytes(path, Sample().Build());
   RegisterFilterReaders();
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).NoSharingQuestion = true;
+  DocFiles(doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(doc.Format, dfWri);
+  EXPECT_EQ(DocFiles(doc).Format, dfWri);
   EXPECT_EQ(DocumentText(doc).substr(0, 7), u"One\ttwo");
   RegisterDocumentReader(dfWri, nullptr);
 }
@@ -272,8 +279,8 @@ TEST_F(WriReader, PicturesBecomeInlinePictureParagraphs) {
   TWriRead r(b.Build());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   EXPECT_EQ(DocumentText(*r.Doc), u"\u000A\u0002After\u0002");
-  ASSERT_EQ(r.Doc->Shapes.size(), 1u);
-  const TShape& shape = *r.Doc->Shapes[0];
+  ASSERT_EQ(DocObjects(*r.Doc).Shapes.size(), 1u);
+  const TShape& shape = *DocObjects(*r.Doc).Shapes[0];
   EXPECT_EQ(shape.Picture->Kind, gkMetafile);
   EXPECT_TRUE(shape.Picture->FromWindowsMetafile);
   EXPECT_EQ(shape.Picture->ReadBytes(), wmf);
@@ -283,7 +290,7 @@ TEST_F(WriReader, PicturesBecomeInlinePictureParagraphs) {
   EXPECT_EQ(shape.Props.PictureWidth, 2880);
   EXPECT_EQ(shape.Props.PictureHeight, 1440);
   EXPECT_EQ(shape.GetScale(), (TSize{50, 100}));
-  EXPECT_EQ(shape.AnchorPar, r.Doc->GetPar(0));
+  EXPECT_EQ(shape.AnchorPar, DocCore(*r.Doc).GetPar(0));
 }
 
 namespace {
@@ -395,7 +402,8 @@ TEST_F(WriReader, ReadsFilesLaidOutAsTheProgramLaysThemOut) {
     const std::string file = WriteLaidOutFile(pageCount);
     ASSERT_EQ(file.size(), 1536u);
     EXPECT_TRUE(IsWriDocument(file)) << pageCount;
-    TDoc probe;
+    const TDocPtr probeOwner{NewHeadlessDoc()};
+    TDoc& probe = *probeOwner;
     TReaderContext detect(probe, file);
     EXPECT_EQ(DetectDocumentFormat(detect), dfWri) << pageCount;
     TWriRead r(file);
@@ -404,7 +412,7 @@ TEST_F(WriReader, ReadsFilesLaidOutAsTheProgramLaysThemOut) {
     EXPECT_EQ(text.substr(0, 22), u"Minutes of the meeting") << pageCount;
     EXPECT_NE(text.find(u"Next meeting: the first Tuesday in April."), std::u16string::npos) << pageCount;
     EXPECT_EQ(text.find(u"Running head"), std::u16string::npos) << pageCount;
-    EXPECT_EQ(r.Doc->ParCount(), 4) << pageCount;
+    EXPECT_EQ(DocCore(*r.Doc).ParCount(), 4) << pageCount;
     const std::string dump = DumpDocument(*r.Doc);
     EXPECT_NE(dump.find("align=3"), std::string::npos) << dump;
     EXPECT_NE(dump.find("left=360"), std::string::npos) << dump;
@@ -442,7 +450,8 @@ TEST_F(WriReader, FilesWithoutPageCountOrFontTableAreWriteFiles) {
                {"no paragraph page", noParagraphPage, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(IsWriDocument(c.Bytes), c.Write) << c.Name;
-    TDoc probe;
+    const TDocPtr probeOwner{NewHeadlessDoc()};
+    TDoc& probe = *probeOwner;
     TReaderContext detect(probe, c.Bytes);
     EXPECT_EQ(DetectDocumentFormat(detect) == dfWri, c.Write) << c.Name;
   }
@@ -465,7 +474,7 @@ TEST_F(WriReader, FilesWithoutPageCountOrFontTableAreWriteFiles) {
   ASSERT_TRUE(IsWriDocument(bigFile));
   TWriRead longRead(bigFile);
   ASSERT_TRUE(longRead.Ok) << longRead.Context->Error;
-  EXPECT_EQ(longRead.Doc->ParCount(), 400);
+  EXPECT_EQ(DocCore(*longRead.Doc).ParCount(), 400);
   EXPECT_NE(DocumentText(*longRead.Doc).find(u"Paragraph 399 of a long letter."), std::u16string::npos);
 }
 

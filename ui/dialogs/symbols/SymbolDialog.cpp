@@ -5,7 +5,14 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -406,7 +413,7 @@ void TInsertSymbolForm::InsertClick(TCharMap* doubleClicked) {
   if (!doc) return;
   uint32_t value = static_cast<uint32_t>(code);
   std::u16string font = target == FFav ? FFav->CurrentFont() : FMap->FontName;
-  doc->DoRangeOperation(ocInsertSymbol, &value, &font);
+  DocState(*doc).DoRangeOperation(ocInsertSymbol, &value, &font);
 }
 
 void TInsertSymbolForm::ReportMissingCode(int32_t code) {
@@ -423,8 +430,9 @@ void TInsertSymbolForm::ReportMissingCode(int32_t code) {
   if (ShowMessageBoxFmt(Txt(txtSearchFontsForCode), text, mkConfirm, mbYesNo) != idYes) return;
   TCharFormat format = GetDefaultCharFormat();
   if (TDoc* doc = SymbolWindowHost().ActiveDocument()) {
-    doc->GetTypingFormat(doc->Caret.Pos, false);
-    format = doc->TypingFormat;
+    TDocFormats& formats = DocFormats(*doc);
+    formats.GetTypingFormat(DocSelection(*doc).Caret.Pos, false);
+    format = formats.TypingFormat;
   }
   const std::u16string found =
       code >= 0 && code <= 0xFFFF ? TDocText::FindFontWithChar(static_cast<char16_t>(code), format) : u"";
@@ -651,8 +659,8 @@ void TInsertSymbolForm::ClipOrCopy(bool clip) {
     folder = GetClipLibrary().RootPath() + "Symbols/";
     (void)CreateDirectoryPath(folder);
   }
-  auto doc = std::make_unique<TDoc>(false);
-  doc->InitNewDocument();
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).InitNewDocument();
   if (FPage == 1) {
     const int row = FSpecial->ItemIndex();
     if (row < 0 || row >= SpecSymbolCount) return;
@@ -668,17 +676,17 @@ void TInsertSymbolForm::ClipOrCopy(bool clip) {
     }
     uint32_t value = static_cast<uint32_t>(code);
     std::u16string font = target == FFav ? FFav->CurrentFont() : FMap->FontName;
-    doc->DoRangeOperation(ocInsertSymbol, &value, &font);
+    DocState(*doc).DoRangeOperation(ocInsertSymbol, &value, &font);
     name = SymbolClipName(font, code);
   }
   if (!clip) {
-    doc->SelectInPar(0, 0, 1, 0);
-    doc->SelectionChanged();
+    DocSelection(*doc).SelectInPar(0, 0, 1, 0);
+    DocSelection(*doc).SelectionChanged();
     SymbolWindowHost().ExecuteCommand(cmdCopy, doc.get());
     return;
   }
   const std::string path = folder + name;
-  if (doc->SaveCopyToPath(path, 0) == 0 && FileExists(path)) SymbolWindowHost().ClipAdded(path);
+  if (DocFiles(*doc).SaveCopyToPath(path, 0) == 0 && FileExists(path)) SymbolWindowHost().ClipAdded(path);
 }
 
 // ---------------------------------------------------------------- picker

@@ -9,7 +9,6 @@
 #include "document/editing/tables/TableOperations.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
-#include "document/model/doc/facets/DocState.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -17,12 +16,7 @@
 #include "tests/support/TestDocBuilder.h"
 
 // Gives a test document a window of its own (freed with the document).
-inline TFakeDocWindow& AttachWindow(TDoc& doc) {
-  auto* window = new TFakeDocWindow;
-  DocState(doc).Window = window;
-  DocCore(doc).SetMode(mfNoWindow, false);
-  return *window;
-}
+TFakeDocWindow& AttachWindow(TDoc& doc);
 
 // The editing layer's table editor for the life of the object.
 class TInstalledTableEditor {

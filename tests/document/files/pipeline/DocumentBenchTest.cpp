@@ -18,7 +18,15 @@
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Paragraph.h"
@@ -82,12 +90,12 @@ std::map<std::string, TFigureValue> ParseFigures(const std::string& out) {
   return figures;
 }
 
-std::unique_ptr<TDoc> Load(const std::string& path) {
-  auto doc = std::make_unique<TDoc>();
-  doc->WholeDocument = true;
+TDocPtr Load(const std::string& path) {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  EXPECT_TRUE(doc->LoadDocument(options)) << path;
+  EXPECT_TRUE(DocFiles(*doc).LoadDocument(options)) << path;
   return doc;
 }
 
@@ -99,17 +107,17 @@ struct TContents {
 
 TContents ContentsOf(const std::string& path) {
   TFontManager fonts;
-  std::unique_ptr<TDoc> doc = Load(path);
+  TDocPtr doc = Load(path);
   TContents c;
   std::set<int32_t> styles;
-  for (int32_t p = doc->StoryStart(stMain); p <= doc->GetStoryEnd(stMain); ++p) {
-    c.TablePars += doc->IsTablePar(p);
-    c.ListPars += doc->GetParList(p) != nullptr;
-    styles.insert(ParFormatGetProp(doc->GetPar(p)->Format, ppStyle));
+  for (int32_t p = DocCore(*doc).StoryStart(stMain); p <= DocCore(*doc).GetStoryEnd(stMain); ++p) {
+    c.TablePars += DocTables(*doc).IsTablePar(p);
+    c.ListPars += DocLists(*doc).GetParList(p) != nullptr;
+    styles.insert(ParFormatGetProp(DocCore(*doc).GetPar(p)->Format, ppStyle));
   }
   c.Styles = static_cast<int32_t>(styles.size());
-  c.Pictures = doc->Shapes.size();
-  c.Footer = doc->GetHeaderFooter(0, hfFooter) != nullptr;
+  c.Pictures = DocObjects(*doc).Shapes.size();
+  c.Footer = DocSections(*doc).GetHeaderFooter(0, hfFooter) != nullptr;
   PaginateAll(*doc);
   c.Pages = GetPageCount(*doc);
   return c;

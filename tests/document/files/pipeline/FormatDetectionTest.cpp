@@ -8,7 +8,10 @@
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
@@ -138,12 +141,13 @@ TEST(FormatDetection, ThePipelineDetectsAndReportsTheFormat) {
     SCOPED_TRACE(c.Name);
     const std::string path = folders.Path(c.Name);
     WriteFileBytes(path, c.Bytes);
-    TDoc doc;
-    doc.WholeDocument = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
     TMessageBoxScript::Instance().Begin({idOK});
-    const bool read = doc.LoadDocument(options);
+    const bool read = DocFiles(doc).LoadDocument(options);
     EXPECT_EQ(options.Format, c.Expected);
     // A damaged file is refused with a message that names it and says why;
     // it stays as it was.
@@ -158,7 +162,7 @@ TEST(FormatDetection, ThePipelineDetectsAndReportsTheFormat) {
     const bool readable = c.Expected == dfRtf || c.Expected == dfPlainText;
     EXPECT_EQ(read, readable);
     if (read) {
-      EXPECT_EQ(doc.Format, c.Expected);
+      EXPECT_EQ(DocFiles(doc).Format, c.Expected);
     }
   }
 }
@@ -261,7 +265,8 @@ TEST(FormatDetection, WordBinaryDocuments) {
 }
 
 TEST(FormatDetection, CheckingAGivenFormat) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext rtf(doc, "{\\rtf1 x}");
   EXPECT_TRUE(CheckDocumentFormat(dfRtf, rtf));
   EXPECT_FALSE(CheckDocumentFormat(dfWri, rtf));

@@ -18,7 +18,13 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/InlineCodes.h"
@@ -45,7 +51,7 @@ bool LoadFile(TDoc& doc, const std::string& path, TDocFormat format = dfDetect) 
   TDocOpeningOptions options;
   options.FileName = path;
   options.Format = format;
-  return doc.LoadDocument(options);
+  return DocFiles(doc).LoadDocument(options);
 }
 
 std::vector<std::string> Shown() {
@@ -70,34 +76,37 @@ TEST(OpenPipeline, FileLockedByAnotherCopy) {
   {
     // No: nothing is read, nothing else is said.
     TMessageBoxScript::Instance().Begin({idNo});
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_FALSE(LoadFile(doc, path));
     EXPECT_EQ(Shown(), std::vector<std::string>{question});
-    EXPECT_FALSE(doc.Loading);
+    EXPECT_FALSE(DocFiles(doc).Loading);
   }
   {
     // Yes: the document is read from a temporary copy, which is gone after
     // the load; the document does not hold a file.
     TMessageBoxScript::Instance().Begin({idYes});
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_TRUE(LoadFile(doc, path));
     EXPECT_EQ(Shown(), std::vector<std::string>{question});
-    EXPECT_TRUE(doc.OpenedAsCopy);
-    EXPECT_EQ(doc.FileHandle, nullptr);
-    EXPECT_EQ(doc.FilePath, path);
-    EXPECT_EQ(doc.SizeAtOpen, 0);
+    EXPECT_TRUE(DocFiles(doc).OpenedAsCopy);
+    EXPECT_EQ(DocFiles(doc).FileHandle, nullptr);
+    EXPECT_EQ(DocFiles(doc).FilePath, path);
+    EXPECT_EQ(DocFiles(doc).SizeAtOpen, 0);
     EXPECT_EQ(TempCopiesLeft(), 0);
-    TParText text(*doc.GetPar(0));
+    TParText text(*DocCore(doc).GetPar(0));
     EXPECT_EQ(std::u16string(text.Text), u"Locked text\x02");
   }
   {
     // Without the question the copy is made at once.
     TMessageBoxScript::Instance().Begin();
-    TDoc doc;
-    doc.NoSharingQuestion = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).NoSharingQuestion = true;
     EXPECT_TRUE(LoadFile(doc, path));
     EXPECT_TRUE(Shown().empty());
-    EXPECT_TRUE(doc.OpenedAsCopy);
+    EXPECT_TRUE(DocFiles(doc).OpenedAsCopy);
   }
 }
 
@@ -105,23 +114,26 @@ TEST(OpenPipeline, OwnFileIsKeptOpenAndLocked) {
   TTempFolders folders;
   const std::string path = folders.Path("own.txt");
   WriteFileBytes(path, "text");
-  TDoc first;
+  const TDocPtr firstOwner{NewHeadlessDoc()};
+  TDoc& first = *firstOwner;
   ASSERT_TRUE(LoadFile(first, path));
-  EXPECT_NE(first.FileHandle, nullptr);
-  EXPECT_EQ(first.SizeAtOpen, 4);
-  EXPECT_FALSE(first.Mode(mfReadOnly));
+  EXPECT_NE(DocFiles(first).FileHandle, nullptr);
+  EXPECT_EQ(DocFiles(first).SizeAtOpen, 4);
+  EXPECT_FALSE(DocCore(first).Mode(mfReadOnly));
   // A second load of the same file meets the first one's lock.
   TMessageBoxScript::Instance().Begin({idNo});
-  TDoc second;
+  const TDocPtr secondOwner{NewHeadlessDoc()};
+  TDoc& second = *secondOwner;
   EXPECT_FALSE(LoadFile(second, path));
   EXPECT_EQ(Shown().size(), 1u);
   // Read-only opening keeps no handle.
-  first.FileHandle.reset();
+  DocFiles(first).FileHandle.reset();
   TDocDispFlagsScope readOnly(ddfOpenReadOnly);
-  TDoc third;
+  const TDocPtr thirdOwner{NewHeadlessDoc()};
+  TDoc& third = *thirdOwner;
   EXPECT_TRUE(LoadFile(third, path));
-  EXPECT_TRUE(third.Mode(mfReadOnly));
-  EXPECT_EQ(third.FileHandle, nullptr);
+  EXPECT_TRUE(DocCore(third).Mode(mfReadOnly));
+  EXPECT_EQ(DocFiles(third).FileHandle, nullptr);
 }
 
 TEST(OpenPipeline, UnreadableFilesGiveTheMessageAndNoCrash) {
@@ -137,12 +149,13 @@ TEST(OpenPipeline, UnreadableFilesGiveTheMessageAndNoCrash) {
     SCOPED_TRACE(path);
     // Retry once, then Cancel.
     TMessageBoxScript::Instance().Begin({idRetry, idCancel});
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_FALSE(LoadFile(doc, path));
     const std::string message = Quoted("Cannot open file \"%s\".", path);
     EXPECT_EQ(Shown(), (std::vector<std::string>{message, message}));
     EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Buttons, mbRetryCancel);
-    EXPECT_FALSE(doc.Loading);
+    EXPECT_FALSE(DocFiles(doc).Loading);
   }
 }
 
@@ -154,11 +167,12 @@ TEST(OpenPipeline, FileWithoutWriteAccessOpensReadOnlyWithoutAQuestion) {
   TImmutableFile immutable(path);
   if (::geteuid() == 0 && !immutable.Usable()) GTEST_SKIP() << "the superuser can write the file here";
   TMessageBoxScript::Instance().Begin();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   EXPECT_TRUE(LoadFile(doc, path));
   EXPECT_TRUE(Shown().empty());
-  EXPECT_TRUE(doc.Mode(mfReadOnly));
-  EXPECT_EQ(doc.FileHandle, nullptr);
+  EXPECT_TRUE(DocCore(doc).Mode(mfReadOnly));
+  EXPECT_EQ(DocFiles(doc).FileHandle, nullptr);
   EXPECT_EQ(ReadFileBytes(path), "fixed");
 }
 
@@ -183,9 +197,10 @@ TEST(OpenPipeline, FilesOpenedReadOnlyForLackOfRightsAreListedAsDenied) {
     denied.clear();
     TMessageBoxScript::Instance().Begin();
     for (int i = 0; i < 2; ++i) {
-      TDoc doc;
+      const TDocPtr docOwner{NewHeadlessDoc()};
+      TDoc& doc = *docOwner;
       EXPECT_TRUE(LoadFile(doc, path));
-      EXPECT_TRUE(doc.Mode(mfReadOnly));
+      EXPECT_TRUE(DocCore(doc).Mode(mfReadOnly));
     }
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(denied, c.Listed ? std::vector<std::string>{path} : std::vector<std::string>{});
@@ -199,9 +214,10 @@ TEST(OpenPipeline, FilesOpenedReadOnlyOnRequestAreNotDenied) {
   WriteFileBytes(path, "plain");
   GetDocDispatcher().DeniedFiles.clear();
   TDocDispFlagsScope readOnly(ddfOpenReadOnly);
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   EXPECT_TRUE(LoadFile(doc, path));
-  EXPECT_TRUE(doc.Mode(mfReadOnly));
+  EXPECT_TRUE(DocCore(doc).Mode(mfReadOnly));
   EXPECT_TRUE(GetDocDispatcher().DeniedFiles.empty());
 }
 
@@ -214,32 +230,35 @@ TEST(OpenPipeline, GivenFormatThatDoesNotMatch) {
                                "format of the file?";
   {
     TMessageBoxScript::Instance().Begin({idNo});
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TDocOpeningOptions options;
     options.FileName = path;
     options.Format = dfRtf;
-    EXPECT_FALSE(doc.LoadDocument(options));
+    EXPECT_FALSE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.Format, dfRefused);
     EXPECT_EQ(Shown(), std::vector<std::string>{question});
   }
   {
     TMessageBoxScript::Instance().Begin({idYes});
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TDocOpeningOptions options;
     options.FileName = path;
     options.Format = dfRtf;
-    EXPECT_TRUE(doc.LoadDocument(options));
+    EXPECT_TRUE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.Format, dfPlainText);
-    EXPECT_EQ(doc.Format, dfPlainText);
+    EXPECT_EQ(DocFiles(doc).Format, dfPlainText);
   }
   {
     TMessageBoxScript::Instance().Begin();
-    TDoc doc;
-    doc.NoFormatQuestion = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).NoFormatQuestion = true;
     TDocOpeningOptions options;
     options.FileName = path;
     options.Format = dfRtf;
-    EXPECT_FALSE(doc.LoadDocument(options));
+    EXPECT_FALSE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.Format, dfRefused);
     EXPECT_TRUE(Shown().empty());
   }
@@ -259,25 +278,27 @@ TEST(OpenPipeline, FormatsWithoutAReaderAreNotAvailable) {
                            .Bytes());
   TMessageBoxScript::Instance().Begin();
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TDocOpeningOptions options;
     options.FileName = path;
-    EXPECT_FALSE(doc.LoadDocument(options));
+    EXPECT_FALSE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.Format, dfDocx);
     EXPECT_EQ(Shown(), std::vector<std::string>{Quoted("Error opening document \"%s\".", path)});
-    EXPECT_EQ(doc.ParCount(), 1);
-    EXPECT_EQ(doc.GetParLength(0), 0);
+    EXPECT_EQ(DocCore(doc).ParCount(), 1);
+    EXPECT_EQ(DocCore(doc).GetParLength(0), 0);
   }
   // A registered reader is used.
   RegisterDocumentReader(dfDocx, FakeDocxReader);
   {
-    TDoc doc;
-    doc.WholeDocument = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
-    EXPECT_TRUE(doc.LoadDocument(options));
-    EXPECT_EQ(doc.Format, dfDocx);
-    TParText text(*doc.GetPar(0));
+    EXPECT_TRUE(DocFiles(doc).LoadDocument(options));
+    EXPECT_EQ(DocFiles(doc).Format, dfDocx);
+    TParText text(*DocCore(doc).GetPar(0));
     EXPECT_EQ(std::u16string(text.Text), u"from the filter\x02");
   }
   ResetDocumentReaders();
@@ -299,30 +320,32 @@ TEST(OpenPipeline, MemoryBlocksAndTheFinalMark) {
   };
   for (const auto& c : cases) {
     TDocDispFlagsScope flags(c.Flags);
-    TDoc doc;
-    doc.WholeDocument = c.Whole;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = c.Whole;
     TDocOpeningOptions options;
     InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "clip");
-    ASSERT_TRUE(doc.LoadDocument(options));
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.Format, dfRtf);
     EXPECT_EQ(options.ParCount, c.ParCount);
-    ASSERT_EQ(doc.ParCount(), 2);
-    EXPECT_EQ(doc.StoryCounts[stMain], 2);
-    TParText text(*doc.GetPar(1));
+    ASSERT_EQ(DocCore(doc).ParCount(), 2);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 2);
+    TParText text(*DocCore(doc).GetPar(1));
     EXPECT_EQ(std::u16string(text.Text), c.LastText);
-    EXPECT_TRUE(doc.FilePath.empty());
+    EXPECT_TRUE(DocFiles(doc).FilePath.empty());
   }
   // Text without a final mark: a whole document gets one; a fragment counts
   // only complete paragraphs.
   const std::string open = "{\\rtf1 one\\par two}";
   for (bool whole : {true, false}) {
-    TDoc doc;
-    doc.WholeDocument = whole;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = whole;
     TDocOpeningOptions options;
     InitMemoryOpeningOptions(options, open.data(), static_cast<int32_t>(open.size()));
-    ASSERT_TRUE(doc.LoadDocument(options));
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
     EXPECT_EQ(options.ParCount, whole ? 2 : 1);
-    EXPECT_EQ(GetParEndChar(*doc.GetPar(1)), whole ? chParMark : u'o');
+    EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(1)), whole ? chParMark : u'o');
   }
 }
 
@@ -330,21 +353,23 @@ TEST(OpenPipeline, MemoryBlocksAndTheFinalMark) {
 // the document just read, not an empty one (no font, size 0).
 TEST(OpenPipeline, TheTypingFormatOfAFreshDocumentIsTheFormatAtTheCaret) {
   const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\pard\\f1\\fs40\\b Title\\par}";
-  TDoc doc;
-  doc.WholeDocument = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()));
-  ASSERT_TRUE(doc.LoadDocument(options));
-  ASSERT_EQ(doc.Caret.Pos, MakePos(0, 0));
-  doc.GetTypingFormat(doc.Caret.Pos, false);
-  EXPECT_EQ(doc.TypingFormat[cpSize], 40);
-  EXPECT_EQ(doc.TypingFormat[cpBold], 1);
-  EXPECT_EQ(doc.TypingFormat[cpFont], doc.GetCharFormatAt(MakePos(0, 0))[cpFont]);
-  EXPECT_NE(doc.TypingFormat[cpFont], 0);
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
+  ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
+  DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+  EXPECT_EQ(DocFormats(doc).TypingFormat[cpSize], 40);
+  EXPECT_EQ(DocFormats(doc).TypingFormat[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).TypingFormat[cpFont], DocFormats(doc).GetCharFormatAt(MakePos(0, 0))[cpFont]);
+  EXPECT_NE(DocFormats(doc).TypingFormat[cpFont], 0);
 }
 
 TEST(OpenPipeline, CaretReadFromTheFileIsClamped) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, "");
   AppendTextToParagraph(context, u"abc");
   AppendSpecialChar(context, chParMark);
@@ -384,8 +409,10 @@ TEST(PostLoad, NormalStyleComesFirst) {
   EXPECT_EQ(MapStyleIndexAfterMove(3, 2), 3);
   EXPECT_EQ(MapStyleIndexAfterMove(-1, 2), -1);
 
-  TDoc doc;
-  TStyleList& styles = *doc.Styles;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+
+  TDoc& doc = *docOwner;
+  TStyleList& styles = *DocFormats(doc).Styles;
   styles.InitDefault();
   const int32_t normal = styles.FindByBuiltInId(bsNormal);
   ASSERT_GE(normal, 0);
@@ -397,26 +424,27 @@ TEST(PostLoad, NormalStyleComesFirst) {
   TStyle* first = styles.Style(0);
   first->BasedOn = 2;
   first->Next = 1;
-  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, 2);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, 2);
   TReaderContext context(doc, "");
   FixStylesAfterLoad(context);
   EXPECT_EQ(styles.Style(0), moved);
   EXPECT_EQ(styles.Style(1), first);
   EXPECT_EQ(first->BasedOn, 0);
   EXPECT_EQ(first->Next, 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), 0);
 }
 
 TEST(PostLoad, StyleLanguagesListsAndRowEndParagraphs) {
-  TDoc doc;
-  doc.Styles->InitDefault();
-  TStyle& normal = *doc.Styles->Style(0);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFormats(doc).Styles->InitDefault();
+  TStyle& normal = *DocFormats(doc).Styles->Style(0);
   normal.CharFormat[cpLanguage] = 1031;
   ParFormatClearProp(normal.ParFormat, ppList);
-  const int32_t heading = doc.Styles->FindByBuiltInId(bsHeading1 + 1);
+  const int32_t heading = DocFormats(doc).Styles->FindByBuiltInId(bsHeading1 + 1);
   ASSERT_GT(heading, 0);
   TReaderContext context(doc, "");
-  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, heading);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, heading);
   AppendTextToParagraph(context, u"Title");
   AppendSpecialChar(context, chParMark);
   // A paragraph holding a row end after a character format.
@@ -431,17 +459,18 @@ TEST(PostLoad, StyleLanguagesListsAndRowEndParagraphs) {
   FixStylesAfterLoad(context);
   EXPECT_EQ(normal.CharFormat[cpLanguage], UndefinedProp);
   EXPECT_EQ(ParFormatGetProp(normal.ParFormat, ppList), 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), 1);
-  TPar& row = *doc.GetPar(1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppOutlineLevel), 1);
+  TPar& row = *DocCore(doc).GetPar(1);
   EXPECT_EQ(std::memcmp(&row.Format, &RowEndParFormat(), sizeof(TParFormat)), 0);
   ASSERT_EQ(row.Text->Length(), InlineCodeSize);
   EXPECT_EQ(CodeAt(row.Text->Data()), icRowEnd);
 }
 
 TEST(PostLoad, CompleteStyleFormatsBecomeDifferences) {
-  TDoc doc;
-  doc.Styles->InitDefault();
-  TStyleList& styles = *doc.Styles;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFormats(doc).Styles->InitDefault();
+  TStyleList& styles = *DocFormats(doc).Styles;
   TStyle& normal = *styles.Style(0);
   normal.CharFormat[cpSize] = 24;
   const int32_t index = styles.AddStyle();

@@ -8,7 +8,11 @@
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/settings/Options.h"
@@ -21,21 +25,21 @@ namespace {
 
 // A plain-text document read from memory through the open pipeline.
 struct TTextRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   TDocOpeningOptions Options;
   bool Ok = false;
   explicit TTextRead(const std::string& bytes, bool wholeDocument = true) {
-    Doc->WholeDocument = wholeDocument;
+    DocFiles(*Doc).WholeDocument = wholeDocument;
     InitMemoryOpeningOptions(Options, bytes.data(), static_cast<int32_t>(bytes.size()), "text");
     Options.Format = dfPlainText;
-    Ok = Doc->LoadDocument(Options);
+    Ok = DocFiles(*Doc).LoadDocument(Options);
   }
   // Paragraph texts, a paragraph mark as "|".
   std::string Paragraphs() const {
     std::string out;
-    for (int i = 0; i < Doc->ParCount(); ++i) {
+    for (int i = 0; i < DocCore(*Doc).ParCount(); ++i) {
       if (i) out += "/";
-      TParText text(*Doc->GetPar(i));
+      TParText text(*DocCore(*Doc).GetPar(i));
       for (const char16_t* p = text.Text; *p; ++p) out += *p == chParMark ? "|" : Utf16ToUtf8(std::u16string(1, *p));
     }
     return out;
@@ -127,7 +131,7 @@ TEST(PlainTextReading, ParagraphsBreaksAndStyles) {
     TTextRead read(c.Bytes);
     ASSERT_TRUE(read.Ok);
     EXPECT_EQ(read.Paragraphs(), c.Paragraphs);
-    EXPECT_EQ(read.Doc->LineBreakStyle, c.Style);
+    EXPECT_EQ(DocFiles(*read.Doc).LineBreakStyle, c.Style);
   }
   // Special characters become their codes; the BOM is not text.
   TTextRead special(
@@ -135,8 +139,8 @@ TEST(PlainTextReading, ParagraphsBreaksAndStyles) {
       "a\tb\xC2\xA0"
       "c\x0C"
       "d");
-  EXPECT_EQ(special.Doc->TextEncoding, teUtf8Bom);
-  TParText text(*special.Doc->GetPar(0));
+  EXPECT_EQ(DocFiles(*special.Doc).TextEncoding, teUtf8Bom);
+  TParText text(*DocCore(*special.Doc).GetPar(0));
   EXPECT_EQ(std::u16string(text.Text), std::u16string(u"a\x09"
                                                       u"b\x0B"
                                                       u"c\x08"
@@ -154,9 +158,9 @@ TEST(PlainTextWriting, RoundTripsInEveryLineBreakStyleAndEncoding) {
       TTextRead again(written);
       ASSERT_TRUE(again.Ok);
       EXPECT_EQ(again.Paragraphs(), source.Paragraphs());
-      EXPECT_EQ(again.Doc->TextEncoding, encoding);
-      EXPECT_EQ(again.Doc->LineBreakStyle, style);
-      EXPECT_EQ(again.Write(encoding, again.Doc->LineBreakStyle), written);
+      EXPECT_EQ(DocFiles(*again.Doc).TextEncoding, encoding);
+      EXPECT_EQ(DocFiles(*again.Doc).LineBreakStyle, style);
+      EXPECT_EQ(again.Write(encoding, DocFiles(*again.Doc).LineBreakStyle), written);
     }
   }
 }
@@ -178,7 +182,8 @@ TEST(PlainTextWriting, BytesOfEachStyleAndCodePages) {
 
 TEST(PlainTextWriting, OnlyAFinalBreakIsLeftOut) {
   // A paragraph without a mark keeps its last character.
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, "");
   AppendTextToParagraph(context, u"abc");
   std::string out;
@@ -200,13 +205,14 @@ TEST(PlainTextWriting, FileWithUnixLineEndsKeepsThemOnSave) {
   for (const std::string& bytes : {std::string("one\ntwo\nthree"), std::string("one\rtwo"), std::string("x\r\ny")}) {
     const std::string path = folders.Path("lines.txt");
     WriteFileBytes(path, bytes);
-    TDoc doc;
-    doc.WholeDocument = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
-    ASSERT_TRUE(doc.LoadDocument(options));
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
     std::string out;
-    ASSERT_EQ(WritePlainText(doc, nullptr, doc.TextEncoding, doc.LineBreakStyle, out), 0);
+    ASSERT_EQ(WritePlainText(doc, nullptr, DocFiles(doc).TextEncoding, DocFiles(doc).LineBreakStyle, out), 0);
     EXPECT_EQ(out, bytes);
   }
 }

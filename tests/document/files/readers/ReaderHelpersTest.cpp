@@ -8,7 +8,10 @@
 #include "document/files/pipeline/PostLoad.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
@@ -51,8 +54,9 @@ TEST(ReaderHelpers, FieldFormatWords) {
 }
 
 TEST(ReaderHelpers, FieldsThatStartAParagraph) {
-  TDoc doc;
-  TPar& par = *doc.GetPar(0);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  TPar& par = *DocCore(doc).GetPar(0);
   par.AppendCode(cpBold, 1);
   par.AppendCode(icFieldStart, 7);
   par.AppendCode(icFieldStart, 8);
@@ -61,7 +65,7 @@ TEST(ReaderHelpers, FieldsThatStartAParagraph) {
   EXPECT_TRUE(FieldStartsParagraph(par, 7));
   EXPECT_TRUE(FieldStartsParagraph(par, 8));
   EXPECT_FALSE(FieldStartsParagraph(par, 9));
-  TPar& other = *doc.NewPar();
+  TPar& other = *DocCore(doc).NewPar();
   other.AppendCode(icSpecialChar, chTab);
   other.AppendCode(icFieldStart, 7);
   EXPECT_FALSE(FieldStartsParagraph(other, 7));
@@ -81,25 +85,28 @@ TEST(ReaderHelpers, CellDefinitionAndText) {
   EXPECT_EQ(cell.Borders[2].Color, AutoColor);
   EXPECT_EQ(cell.Borders[2].Width, 0);
 
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, "");
   AppendTextToParagraph(context, std::u16string(u"a\u0000b\u0001c", 5));
   AppendCharToParagraph(context, 1);
   AppendSpecialChar(context, chTab);
   AppendReaderParagraph(context);
   AppendCharToParagraph(context, u'd');
-  ASSERT_EQ(doc.ParCount(), 2);
-  EXPECT_EQ(doc.StoryCounts[stMain], 2);
-  EXPECT_EQ(doc.GetPar(0)->CharCount, 4);
-  TParText first(*doc.GetPar(0));
+  ASSERT_EQ(DocCore(doc).ParCount(), 2);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 2);
+  EXPECT_EQ(DocCore(doc).GetPar(0)->CharCount, 4);
+  TParText first(*DocCore(doc).GetPar(0));
   EXPECT_EQ(std::u16string(first.Text), u"abc\t");
-  EXPECT_EQ(context.CurrentPar, doc.GetPar(1));
+  EXPECT_EQ(context.CurrentPar, DocCore(doc).GetPar(1));
 }
 
 // An ended paragraph keeps only the memory its text takes; its text and
 // the next paragraph's stay whole.
 TEST(ReaderHelpers, EndedParagraphTextIsFitted) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, "");
   const std::u16string words(150, u'w');
   AppendTextToParagraph(context, words);
@@ -113,10 +120,10 @@ TEST(ReaderHelpers, EndedParagraphTextIsFitted) {
   AppendTextToParagraph(context, u"next");
   EXPECT_EQ(context.CurrentPar->Text->ConstData(), block);
   FitParagraphTexts(doc);
-  ASSERT_EQ(doc.ParCount(), 2);
-  EXPECT_EQ(std::u16string(TParText(*doc.GetPar(0)).Text), words);
-  EXPECT_EQ(std::u16string(TParText(*doc.GetPar(1)).Text), u"next");
-  EXPECT_EQ(doc.GetPar(1)->Text->Capacity(), doc.GetPar(1)->Text->Length());
+  ASSERT_EQ(DocCore(doc).ParCount(), 2);
+  EXPECT_EQ(std::u16string(TParText(*DocCore(doc).GetPar(0)).Text), words);
+  EXPECT_EQ(std::u16string(TParText(*DocCore(doc).GetPar(1)).Text), u"next");
+  EXPECT_EQ(DocCore(doc).GetPar(1)->Text->Capacity(), DocCore(doc).GetPar(1)->Text->Length());
 }
 
 // A reader context takes a read buffer as its input: the bounded reader
@@ -128,7 +135,8 @@ TEST(ReaderHelpers, ContextTakesAPaddedBuffer) {
     SCOPED_TRACE(extra);
     std::vector<uint8_t> buffer(input.begin(), input.end());
     buffer.resize(input.size() + extra, 0xEE);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TReaderContext context(doc, std::move(buffer), input.size());
     EXPECT_EQ(context.Input(), input);
     EXPECT_EQ(context.In.Size(), input.size());

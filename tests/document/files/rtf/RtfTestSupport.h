@@ -16,7 +16,6 @@
 #include "document/model/doc/DocPtr.h"
 #include "document/model/doc/Documents.h"
 #include "document/model/doc/DocFacets.h"
-#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "tests/support/DocumentDump.h"
@@ -35,13 +34,4 @@ struct TRtfRead {
 };
 
 // The RTF of a whole document, written to memory.
-inline std::string WriteToMemory(TDoc& doc, uint8_t flags = 0) {
-  TMemory memory;
-  TDocSavingOptions options;
-  options.Destination = sdMemory;
-  options.Memory = &memory;
-  options.Flags = flags;
-  options.Range = MainTextRange(doc);
-  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
-  return std::string(memory.AsStringView());
-}
+std::string WriteToMemory(TDoc& doc, uint8_t flags = 0);

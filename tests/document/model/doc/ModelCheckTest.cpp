@@ -1,4 +1,3 @@
-#include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -76,12 +83,12 @@ TEST(ModelCheck, TablesAreMendedIntoRowsThatEndWithARowEnd) {
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
   EXPECT_EQ(built.Row("R").Def.CellCount(), MaxRowCells);
   EXPECT_EQ(built.Row("R").Def.Cells[1].RightEdge, 820);
-  EXPECT_EQ(doc.GetCellIndex(64), MaxRowCells - 1);
-  EXPECT_EQ(doc.GetCellIndex(65), MaxRowCells);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(61)), chCellEnd);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(62)), chParMark);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(63)), chParMark);
-  EXPECT_EQ(GetParEndChar(*doc.GetPar(64)), chCellEnd);
+  EXPECT_EQ(DocTables(doc).GetCellIndex(64), MaxRowCells - 1);
+  EXPECT_EQ(DocTables(doc).GetCellIndex(65), MaxRowCells);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(61)), chCellEnd);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(62)), chParMark);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(63)), chParMark);
+  EXPECT_EQ(GetParEndChar(*DocCore(doc).GetPar(64)), chCellEnd);
 }
 
 // Paragraph ends side by side and before a format code, with runs of
@@ -119,38 +126,40 @@ TEST(ModelCheck, AShapeIsAnchoredOnlyInAParagraphThatToldItSo) {
   TDoc& doc = built.Doc();
   auto* floating = new TShape(nullptr);
   floating->Props.WrapKind = wkSquare;
-  doc.AddShape(floating);
-  doc.FloatingShapes.push_back(floating);
+  DocObjects(doc).AddShape(floating);
+  DocObjects(doc).FloatingShapes.push_back(floating);
   built.Field("f").Object = floating->Handle();
-  doc.GetPar(0)->TextChanged();
-  doc.GetPar(0)->Normalize();
-  ASSERT_EQ(floating->AnchorPar, doc.GetPar(0));
+  DocCore(doc).GetPar(0)->TextChanged();
+  DocCore(doc).GetPar(0)->Normalize();
+  ASSERT_EQ(floating->AnchorPar, DocCore(doc).GetPar(0));
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
 
-  floating->AnchorPar = doc.GetPar(1);
+  floating->AnchorPar = DocCore(doc).GetPar(1);
   EXPECT_EQ(CheckDocumentModel(doc).Faults,
             (std::vector<std::string>{"paragraph 1: a shape anchored in a paragraph that did not tell it so"}));
   EXPECT_TRUE(Repair(doc).Sound());
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
-  EXPECT_EQ(floating->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(floating->AnchorPar, DocCore(doc).GetPar(0));
   EXPECT_EQ(floating->AnchorOffset, 2);
   EXPECT_EQ(floating->AnchorField, &built.Field("f"));
-  doc.FloatingShapes.clear();
+  DocObjects(doc).FloatingShapes.clear();
 }
 
 TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
   TTestDoc built("[style=7 listlevel=2]a\nb");
   TDoc& doc = built.Doc();
-  TDoc other;
-  const TAutoList* foreign = other.AddAutoList(std::make_unique<TAutoList>());
-  ParFormatSetProp(doc.GetPar(0)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
-  doc.Styles->Append(doc.Styles->NewStyle());
-  doc.Styles->Style(0)->BasedOn = 5;
-  doc.Styles->Style(0)->Next = 9;
+  const TDocPtr otherOwner{NewHeadlessDoc()};
+  TDoc& other = *otherOwner;
+  const TAutoList* foreign = DocLists(other).AddAutoList(std::make_unique<TAutoList>());
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
+  TDocFormats& formats = DocFormats(doc);
+  formats.Styles->Append(formats.Styles->NewStyle());
+  formats.Styles->Style(0)->BasedOn = 5;
+  formats.Styles->Style(0)->Next = 9;
   TShape shape(&doc);
-  shape.AnchorPar = doc.GetPar(1);
+  shape.AnchorPar = DocCore(doc).GetPar(1);
   shape.AnchorOffset = 40;
-  doc.FloatingShapes.push_back(&shape);
+  DocObjects(doc).FloatingShapes.push_back(&shape);
   const TModelCheckReport found = CheckDocumentModel(doc);
   EXPECT_EQ(found.Faults, (std::vector<std::string>{"style 0: based on a style that does not exist",
                                                     "style 0: followed by a style that does not exist",
@@ -159,17 +168,17 @@ TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
                                                     "paragraph 1: a floating shape anchored outside the paragraph"}));
   EXPECT_TRUE(Repair(doc).Sound());
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
-  EXPECT_EQ(doc.Styles->Style(0)->BasedOn, NoStyle);
-  EXPECT_EQ(doc.Styles->Style(0)->Next, 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 0);
-  EXPECT_EQ(doc.GetParList(0), nullptr);
+  EXPECT_EQ(DocFormats(doc).Styles->Style(0)->BasedOn, NoStyle);
+  EXPECT_EQ(DocFormats(doc).Styles->Style(0)->Next, 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), 0);
+  EXPECT_EQ(DocLists(doc).GetParList(0), nullptr);
   EXPECT_EQ(shape.AnchorOffset, 1);
-  doc.FloatingShapes.clear();
+  DocObjects(doc).FloatingShapes.clear();
   // A list of the document and its levels pass, and so does a handle of
   // no list (read as none).
-  ParFormatSetProp(doc.GetPar(1)->Format, ppList, 12345);
-  TAutoList* list = doc.AddAutoList(std::make_unique<TAutoList>());
-  doc.SetParList(0, list, 3);
+  ParFormatSetProp(DocCore(doc).GetPar(1)->Format, ppList, 12345);
+  TAutoList* list = DocLists(doc).AddAutoList(std::make_unique<TAutoList>());
+  DocLists(doc).SetParList(0, list, 3);
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
 }
 
@@ -187,16 +196,17 @@ TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
     SCOPED_TRACE(repair);
     TTestDoc built(description);
     TDoc& doc = built.Doc();
-    doc.Styles->Append(doc.Styles->NewStyle());
-    doc.Styles->Style(0)->Next = 9;
+    DocFormats(doc).Styles->Append(DocFormats(doc).Styles->NewStyle());
+    DocFormats(doc).Styles->Style(0)->Next = 9;
     // Lists of the document pass whichever of them a paragraph names; one
     // of another document does not.
-    TDoc other;
-    const TAutoList* foreign = other.AddAutoList(std::make_unique<TAutoList>());
-    doc.AddAutoList(std::make_unique<TAutoList>());
-    TAutoList* second = doc.AddAutoList(std::make_unique<TAutoList>());
-    doc.SetParList(2, second, 1);
-    ParFormatSetProp(doc.GetPar(3)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
+    const TDocPtr otherOwner{NewHeadlessDoc()};
+    TDoc& other = *otherOwner;
+    const TAutoList* foreign = DocLists(other).AddAutoList(std::make_unique<TAutoList>());
+    DocLists(doc).AddAutoList(std::make_unique<TAutoList>());
+    TAutoList* second = DocLists(doc).AddAutoList(std::make_unique<TAutoList>());
+    DocLists(doc).SetParList(2, second, 1);
+    ParFormatSetProp(DocCore(doc).GetPar(3)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
     TModelCheckOptions options;
     options.Repair = repair;
     const TModelCheckReport report = CheckDocumentModel(doc, options);
@@ -206,7 +216,7 @@ TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
     EXPECT_TRUE(CheckDocumentModel(doc).Sound());
     EXPECT_EQ(DumpDocument(doc), "ab{par}\nc{par}\n[list=" + std::to_string(second->Handle()) +
                                      " listlevel=1]d{par}\n[listlevel=0x80000000]e{par}\nf{par}");
-    EXPECT_EQ(doc.GetParList(2), second);
+    EXPECT_EQ(DocLists(doc).GetParList(2), second);
   }
 }
 
@@ -217,10 +227,10 @@ TEST(ModelCheck, AFieldWithOneMarkLosesIt) {
   TTestDoc built("{<h:0:88}ab\nc{<k:0:88}d{<s:0:88}e\nf{>s}g{>k}\n{<e:0:88}h{>e}i");
   TDoc& doc = built.Doc();
   // The start mark of e goes: its end is left alone.
-  TMemory& text = *doc.GetPar(3)->Text;
+  TMemory& text = *DocCore(doc).GetPar(3)->Text;
   ASSERT_TRUE(IsCodeAt(text.Data()) && CodeAt(text.Data()) == icFieldStart);
   text.DeleteBytes(0, InlineCodeSize);
-  doc.GetPar(3)->TextChanged();
+  DocCore(doc).GetPar(3)->TextChanged();
   const std::vector<std::string> findings = {"paragraph 0: a field with only its start mark",
                                              "paragraph 3: a field with only its end mark"};
   EXPECT_EQ(CheckDocumentModel(doc).Faults, findings);
@@ -239,7 +249,7 @@ TEST(ModelCheck, AFieldWithItsEndBeforeItsStartLosesBothMarks) {
   TDoc& doc = built.Doc();
   // Takes the first field mark of the paragraph out, as 9 bytes.
   auto takeMark = [&](int32_t par) {
-    TMemory& text = *doc.GetPar(par)->Text;
+    TMemory& text = *DocCore(doc).GetPar(par)->Text;
     for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(text.Data() + at))
       if (IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at))) {
         std::vector<uint8_t> code(text.Data() + at, text.Data() + at + InlineCodeSize);
@@ -252,9 +262,9 @@ TEST(ModelCheck, AFieldWithItsEndBeforeItsStartLosesBothMarks) {
   const std::vector<uint8_t> start = takeMark(0), end = takeMark(1);
   ASSERT_EQ(start.size(), static_cast<size_t>(InlineCodeSize));
   ASSERT_EQ(end.size(), static_cast<size_t>(InlineCodeSize));
-  doc.GetPar(0)->Text->InsertBytes(end.data(), 0, InlineCodeSize);
-  doc.GetPar(1)->Text->InsertBytes(start.data(), 0, InlineCodeSize);
-  for (int32_t p : {0, 1}) doc.GetPar(p)->TextChanged();
+  DocCore(doc).GetPar(0)->Text->InsertBytes(end.data(), 0, InlineCodeSize);
+  DocCore(doc).GetPar(1)->Text->InsertBytes(start.data(), 0, InlineCodeSize);
+  for (int32_t p : {0, 1}) DocCore(doc).GetPar(p)->TextChanged();
   const std::vector<std::string> findings = {"paragraph 0: a field with its end mark before its start mark"};
   EXPECT_EQ(CheckDocumentModel(doc).Faults, findings);
   const TModelCheckReport mended = Repair(doc);
@@ -304,9 +314,9 @@ TEST(ModelCheck, AHeaderOrFooterEndsBehindItsTables) {
 TEST(ModelCheck, StoriesThatDoNotAddUpAreAFault) {
   TTestDoc built("a\nb");
   TDoc& doc = built.Doc();
-  ++doc.StoryCounts[stMain];
+  ++DocCore(doc).StoryCounts[stMain];
   EXPECT_FALSE(Repair(doc).Sound());
-  --doc.StoryCounts[stMain];
+  --DocCore(doc).StoryCounts[stMain];
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
 }
 

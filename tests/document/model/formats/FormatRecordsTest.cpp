@@ -3,7 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -317,18 +320,19 @@ TEST(CharFormats, CodesForTheDefinedProperties) {
 // The document's table of character formats
 
 TEST(DocCharFormats, InternedOnceAndReadBackInHalfPoints) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TCharFormat f = GetDefaultCharFormat();
   f[cpSize] = 24 * 16;
-  const int32_t a = doc.InternCharFormat(f);
+  const int32_t a = DocCore(doc).InternCharFormat(f);
   f[cpBold] = 1;
-  const int32_t b = doc.InternCharFormat(f);
+  const int32_t b = DocCore(doc).InternCharFormat(f);
   EXPECT_NE(a, b);
-  EXPECT_EQ(doc.InternCharFormat(f), b);
+  EXPECT_EQ(DocCore(doc).InternCharFormat(f), b);
   f[cpBold] = 0;
-  EXPECT_EQ(doc.InternCharFormat(f), a);
-  EXPECT_EQ(doc.CharFormatCount(), 2);
-  EXPECT_EQ(doc.GetCharFormat(a)[cpSize], 24);
+  EXPECT_EQ(DocCore(doc).InternCharFormat(f), a);
+  EXPECT_EQ(DocCore(doc).CharFormatCount(), 2);
+  EXPECT_EQ(DocCore(doc).GetCharFormat(a)[cpSize], 24);
 
   const struct {
     int32_t Stored, Size, Kerning;
@@ -340,7 +344,7 @@ TEST(DocCharFormats, InternedOnceAndReadBackInHalfPoints) {
     TCharFormat g = GetDefaultCharFormat();
     g[cpSize] = c.Stored;
     g[cpKerning] = c.Stored;
-    const TCharFormat back = doc.GetCharFormat(doc.InternCharFormat(g));
+    const TCharFormat back = DocCore(doc).GetCharFormat(DocCore(doc).InternCharFormat(g));
     EXPECT_EQ(back[cpSize], c.Size) << c.Stored;
     // Kerning is divided only when it is on.
     EXPECT_EQ(back[cpKerning], c.Kerning) << c.Stored;

@@ -6,7 +6,14 @@
 #include <vector>
 
 #include "document/model/text/CompoundFragment.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/formats/Sections.h"
@@ -34,19 +41,19 @@ class TSectionDoc {
     TDoc& doc = Test->Doc();
     for (size_t i = 0; i < made.size(); ++i) {
       made[i]->Doc = &doc;
-      doc.Sections->Insert(static_cast<int>(i), made[i]);
+      DocSections(doc).Sections->Insert(static_cast<int>(i), made[i]);
     }
-    doc.SetMode(mfSectionTableDirty, true);
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
   }
   TDoc& Doc() { return Test->Doc(); }
-  TSection* S(int i) { return Doc().GetSection(i); }
+  TSection* S(int i) { return DocSections(Doc()).GetSection(i); }
   std::unique_ptr<TTestDoc> Test;
 };
 
 // Makes the selection one range.
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,43 +224,44 @@ TEST(Columns, FittingRoundsAndLeavesSettingsItCannotScaleAlone) {
 TEST(SectionTable, ADocumentWithoutBreaksHasOneSection) {
   TTestDoc test("one\ntwo\nthree\n#headers\nheader");
   TDoc& doc = test.Doc();
-  doc.SetMode(mfSectionTableDirty, true);
-  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(doc.GetSectionOfPar(p), doc.GetSection(0)) << p;
-  const TSection& s = *doc.GetSection(0);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(DocSections(doc).GetSectionOfPar(p), DocSections(doc).GetSection(0)) << p;
+  const TSection& s = *DocSections(doc).GetSection(0);
   EXPECT_EQ(s.Index, 0);
   EXPECT_EQ(s.FirstPar, 0);
   EXPECT_EQ(s.LastPar, 2);
-  EXPECT_FALSE(doc.Mode(mfSectionTableDirty));
+  EXPECT_FALSE(DocCore(doc).Mode(mfSectionTableDirty));
 }
 
 TEST(SectionTable, BreaksDivideTheMainText) {
   TSectionDoc d("a{S}\nb\nc{S}\nd\ne\n#headers\nh");
   TDoc& doc = d.Doc();
   const int32_t expected[] = {0, 1, 1, 2, 2, 2};  // paragraph 5 is the header
-  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(doc.GetSectionOfPar(p), d.S(expected[p])) << p;
+  for (int32_t p = 0; p < 6; ++p) EXPECT_EQ(DocSections(doc).GetSectionOfPar(p), d.S(expected[p])) << p;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(d.S(i)->Index, i);
   EXPECT_EQ(d.S(1)->FirstPar, 1);
   EXPECT_EQ(d.S(1)->LastPar, 2);
   EXPECT_EQ(d.S(2)->FirstPar, 3);
   EXPECT_EQ(d.S(2)->LastPar, 4);
-  EXPECT_EQ(doc.GetStoryOfPar(5), stHeadersFooters);
-  EXPECT_EQ(doc.GetStoryOfPar(99), stHeadersFooters);
-  EXPECT_EQ(doc.GetStoryEnd(stMain), 4);
+  EXPECT_EQ(DocCore(doc).GetStoryOfPar(5), stHeadersFooters);
+  EXPECT_EQ(DocCore(doc).GetStoryOfPar(99), stHeadersFooters);
+  EXPECT_EQ(DocCore(doc).GetStoryEnd(stMain), 4);
   // The table is rebuilt only when marked dirty.
   d.S(1)->FirstPar = 42;
-  doc.GetSectionOfPar(0);
+  DocSections(doc).GetSectionOfPar(0);
   EXPECT_EQ(d.S(1)->FirstPar, 42);
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.GetSectionOfPar(0);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocSections(doc).GetSectionOfPar(0);
   EXPECT_EQ(d.S(1)->FirstPar, 1);
 }
 
 TEST(SectionTable, ABreakOfAnotherDocumentsSectionIsPassedOver) {
-  TDoc other;
-  TSection* foreign = other.GetSection(0);
+  const TDocPtr otherOwner{NewHeadlessDoc()};
+  TDoc& other = *otherOwner;
+  TSection* foreign = DocSections(other).GetSection(0);
   TSectionDoc d("a{S}\nb{sect=" + std::to_string(foreign->Handle()) + "}\nc");
   TDoc& doc = d.Doc();
-  EXPECT_EQ(doc.GetSectionOfPar(2), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(2), d.S(1));
   EXPECT_EQ(d.S(1)->FirstPar, 1);
   EXPECT_EQ(foreign->FirstPar, 0);
   EXPECT_EQ(foreign->LastPar, 0);
@@ -275,24 +283,24 @@ TEST(SectionTable, NoteParagraphsBelongToTheSectionOfTheirReference) {
   t.Field("b1").Link = &t.Field("r1");
   t.Field("b2").Link = &t.Field("r2");
   t.Field("e1").Link = &t.Field("r1");
-  EXPECT_EQ(doc.GetSectionOfPar(3), d.S(0));
-  EXPECT_EQ(doc.GetSectionOfPar(4), d.S(0));  // a later paragraph of the same note
-  EXPECT_EQ(doc.GetSectionOfPar(5), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(3), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(4), d.S(0));  // a later paragraph of the same note
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(5), d.S(1));
   // Endnotes placed at the end of the document (as by default), and every
   // note in the draft views, belong to the last section.
-  EXPECT_EQ(doc.GetSectionOfPar(6), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(6), d.S(1));
   d.S(0)->Endnotes.Position = 0;
-  EXPECT_EQ(doc.GetSectionOfPar(6), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(6), d.S(0));
   d.S(0)->Endnotes.Position = 3;
-  EXPECT_EQ(doc.GetSectionOfPar(6), d.S(1));
-  EXPECT_EQ(doc.GetSectionOfPar(3), d.S(0));
-  doc.ViewMode = vmDraft;
-  EXPECT_EQ(doc.GetSectionOfPar(3), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(6), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(3), d.S(0));
+  DocView(doc).ViewMode = vmDraft;
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(3), d.S(1));
   // With a current field index the reference's range is used.
-  doc.ViewMode = vmPrintLayout;
-  doc.SetMode(mfFieldIndexDirty, false);
+  DocView(doc).ViewMode = vmPrintLayout;
+  DocCore(doc).SetMode(mfFieldIndexDirty, false);
   MakeRange(t.Field("r2").Range, 0, 1, 0, 2);
-  EXPECT_EQ(doc.GetSectionOfPar(5), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(5), d.S(0));
 }
 
 TEST(SectionTable, AnEditedHeaderBelongsToTheSectionOfTheEditedPage) {
@@ -300,16 +308,16 @@ TEST(SectionTable, AnEditedHeaderBelongsToTheSectionOfTheEditedPage) {
   TSectionDoc d("a{S}\nb\n#headers\n{<h:5}header{>h}\nfooter");
   TDoc& doc = d.Doc();
   view.PageSections = {d.S(0), d.S(1), d.S(1)};
-  EXPECT_EQ(doc.GetSectionOfPar(2), d.S(1));  // headers outside editing: the last section
-  doc.EditedHeaderFooter = &d.Test->Field("h");
-  MakeRange(doc.EditedHeaderFooter->Range, 2, 0, 2, 6);
-  doc.EditedPage = 0;
-  EXPECT_EQ(doc.GetSectionOfPar(2), d.S(0));
-  EXPECT_EQ(doc.GetSectionOfPar(3), d.S(1));  // not in the edited container
-  EXPECT_EQ(doc.GetSectionOfPage(-3), d.S(0));
-  EXPECT_EQ(doc.GetSectionOfPage(99), d.S(1));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(2), d.S(1));  // headers outside editing: the last section
+  DocSections(doc).EditedHeaderFooter = &d.Test->Field("h");
+  MakeRange(DocSections(doc).EditedHeaderFooter->Range, 2, 0, 2, 6);
+  DocSections(doc).EditedPage = 0;
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(2), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(3), d.S(1));  // not in the edited container
+  EXPECT_EQ(DocSections(doc).GetSectionOfPage(-3), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPage(99), d.S(1));
   view.PageSections.clear();
-  EXPECT_EQ(doc.GetSectionOfPage(5), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPage(5), d.S(0));
 }
 
 TEST(SectionTable, PageGroupsShareThePageParametersOfTheirFirstSection) {
@@ -320,11 +328,11 @@ TEST(SectionTable, PageGroupsShareThePageParametersOfTheirFirstSection) {
   d.S(2)->PageParams.PageWidth = 15000;
   d.S(2)->PageParams.PageHeight = 16000;
   d.S(2)->PageParams.LeftMargin = 0;
-  EXPECT_EQ(doc.GetPageGroupSection(1), d.S(0));
-  EXPECT_EQ(doc.GetPageGroupSection(2), d.S(2));
-  doc.Caret.Pos = MakePos(1, 0);
-  EXPECT_EQ(doc.GetCaretPageParams().PageWidth, 12240);
-  const TPageExtents e = doc.GetMaxPageExtents();
+  EXPECT_EQ(DocSections(doc).GetPageGroupSection(1), d.S(0));
+  EXPECT_EQ(DocSections(doc).GetPageGroupSection(2), d.S(2));
+  DocSelection(doc).Caret.Pos = MakePos(1, 0);
+  EXPECT_EQ(DocSections(doc).GetCaretPageParams().PageWidth, 12240);
+  const TPageExtents e = DocSections(doc).GetMaxPageExtents();
   EXPECT_EQ(e.WidestPage, 15000);
   EXPECT_EQ(e.TallestPage, 16000);
   EXPECT_EQ(e.WidestText, 13560);
@@ -339,12 +347,12 @@ TEST(SectionTable, ColumnWidthsAreFittedOnceAfterAChange) {
   p.ColumnCount = 2;
   p.Columns[0] = {0, 1000, 360, 0, 0};
   p.Columns[1] = {0, 3000, 0, 0, 0};
-  doc.SetMode(mfFitColumnWidths, true);
-  doc.GetSectionOfPar(0);
+  DocCore(doc).SetMode(mfFitColumnWidths, true);
+  DocSections(doc).GetSectionOfPar(0);
   EXPECT_EQ(p.Columns[0].Width, 2250);
-  EXPECT_FALSE(doc.Mode(mfFitColumnWidths));
+  EXPECT_FALSE(DocCore(doc).Mode(mfFitColumnWidths));
   p.Columns[0].Width = 1000;
-  doc.GetSectionOfPar(0);
+  DocSections(doc).GetSectionOfPar(0);
   EXPECT_EQ(p.Columns[0].Width, 1000);
 }
 
@@ -354,26 +362,26 @@ TEST(SectionTable, SectionsOfRangesAndTheirCommonProperties) {
   for (int i = 0; i < 4; ++i) d.S(i)->Props.ColumnCount = i < 2 ? 2 : 3;
   TTextRange r;
   MakeRange(r, 0, 0, 2, 0);  // ends at the start of paragraph 2
-  TList* list = doc.GetSectionsOfRange(r);
+  TList* list = DocSections(doc).GetSectionsOfRange(r);
   ASSERT_EQ(list->Count(), 2);
   EXPECT_EQ(list->Items(1), d.S(1));
   ReleaseList(list);
 
-  doc.Caret.Pos = MakePos(2, 0);
-  EXPECT_EQ(doc.GetSelectionSectionProps().ColumnCount, 3);
+  DocSelection(doc).Caret.Pos = MakePos(2, 0);
+  EXPECT_EQ(DocSections(doc).GetSelectionSectionProps().ColumnCount, 3);
   Select(doc, 0, 0, 1, 1);
-  TSectionProps props = doc.GetSelectionSectionProps();
+  TSectionProps props = DocSections(doc).GetSelectionSectionProps();
   EXPECT_EQ(props.ColumnCount, 2);
   EXPECT_EQ(props.LineBetween, 0);
-  doc.Selection->Add(3, 0, 3, 1);
-  props = doc.GetSelectionSectionProps();
+  DocSelection(doc).Selection->Add(3, 0, 3, 1);
+  props = DocSections(doc).GetSelectionSectionProps();
   EXPECT_EQ(props.ColumnCount, INT32_MIN);
   EXPECT_EQ(props.EqualWidth, 1);
   d.S(3)->Props.LineBetween = 1;
-  EXPECT_EQ(doc.GetSelectionSectionProps().LineBetween, INT32_MIN);
+  EXPECT_EQ(DocSections(doc).GetSelectionSectionProps().LineBetween, INT32_MIN);
   // A range in the notes counts with the section of the note.
   Select(doc, 4, 0, 4, 2);
-  list = doc.GetSectionsOfFragment(*doc.Selection);
+  list = DocSections(doc).GetSectionsOfFragment(*DocSelection(doc).Selection);
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(list->Items(0), d.S(3));
   ReleaseList(list);
@@ -383,15 +391,15 @@ TEST(SectionTable, PagesOfSectionsComeFromTheTextAreas) {
   TFakeViewService view;
   TSectionDoc d("a{S}\nb\nc");
   TDoc& doc = d.Doc();
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   view.TextAreas = {{0, 0}, {1, 1}, {1, 2}, {2, 2}};
-  doc.UpdateSectionPages();
+  DocSections(doc).UpdateSectionPages();
   EXPECT_EQ(d.S(0)->FirstPage, 0);
   EXPECT_EQ(d.S(0)->LastPage, 0);
   EXPECT_EQ(d.S(1)->FirstPage, 1);
   EXPECT_EQ(d.S(1)->LastPage, 2);
   view.TextAreas = {{0, 0}};
-  doc.UpdateSectionPages(d.S(1));
+  DocSections(doc).UpdateSectionPages(d.S(1));
   EXPECT_EQ(d.S(1)->FirstPage, MaxInt);
   EXPECT_EQ(d.S(1)->LastPage, INT32_MIN);
   EXPECT_EQ(d.S(0)->LastPage, 0);
@@ -400,7 +408,7 @@ TEST(SectionTable, PagesOfSectionsComeFromTheTextAreas) {
 TEST(SectionTable, ASectionEndsInARangeThatPassesItsLastCharacter) {
   TSectionDoc d("ab{S}\ncd");
   TDoc& doc = d.Doc();
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   TSection& s = *d.S(0);  // paragraph 0, three characters
   struct TCase {
     int32_t Par, Offset;
@@ -414,33 +422,33 @@ TEST(SectionTable, ASectionEndsInARangeThatPassesItsLastCharacter) {
   // While a selection is copied into a clip the paragraph before counts.
   TTextRange r;
   MakeRange(r, 0, 0, 0, 1);
-  doc.PushModeOn(mfCopyingToClip);
+  DocCore(doc).PushModeOn(mfCopyingToClip);
   EXPECT_TRUE(s.EndsInRange(r));
-  doc.PopMode();
+  DocCore(doc).PopMode();
 }
 
 TEST(SectionTable, HeadersAreDimmedWhileTheBodyIsEdited) {
   TFakeDocHost host;
   TTestDoc t("body\n#headers\nheader");
   TDoc& doc = t.Doc();
-  EXPECT_FALSE(doc.IsParDimmed(0));
-  EXPECT_TRUE(doc.IsParDimmed(1));
+  EXPECT_FALSE(DocSections(doc).IsParDimmed(0));
+  EXPECT_TRUE(DocSections(doc).IsParDimmed(1));
   TField container(fkHeaderFooter);
-  doc.EditedHeaderFooter = &container;
-  EXPECT_TRUE(doc.IsParDimmed(0));
-  EXPECT_FALSE(doc.IsParDimmed(1));
-  doc.PrintPreview = 1;
-  EXPECT_FALSE(doc.IsParDimmed(0));
-  doc.EditedHeaderFooter = nullptr;
+  DocSections(doc).EditedHeaderFooter = &container;
+  EXPECT_TRUE(DocSections(doc).IsParDimmed(0));
+  EXPECT_FALSE(DocSections(doc).IsParDimmed(1));
+  DocView(doc).PrintPreview = 1;
+  EXPECT_FALSE(DocSections(doc).IsParDimmed(0));
+  DocSections(doc).EditedHeaderFooter = nullptr;
 }
 
 TEST(SectionTable, TheDropCapFieldStandsAtTheParagraphStart) {
   TTestDoc t("{<d:8}W{>d}ords\nplain\nx{<e:8}Y{>e}");
   TDoc& doc = t.Doc();
-  EXPECT_EQ(doc.GetDropCapField(0), &t.Field("d"));
-  EXPECT_EQ(doc.GetDropCapField(1), nullptr);
-  EXPECT_EQ(doc.GetDropCapField(2), nullptr);  // not at the start
-  EXPECT_EQ(doc.GetDropCapField(7), nullptr);
+  EXPECT_EQ(DocFormats(doc).GetDropCapField(0), &t.Field("d"));
+  EXPECT_EQ(DocFormats(doc).GetDropCapField(1), nullptr);
+  EXPECT_EQ(DocFormats(doc).GetDropCapField(2), nullptr);  // not at the start
+  EXPECT_EQ(DocFormats(doc).GetDropCapField(7), nullptr);
 }
 
 // Untidy paragraphs are read from their leading codes: the answer is the
@@ -464,7 +472,7 @@ TEST(SectionTable, TheDropCapFieldOfAnUntidyParagraph) {
     TPar& par = t.Par(0);
     par.TextChanged();
     ASSERT_FALSE(par.Flags & pfNormalized) << c.Text;
-    EXPECT_EQ(t.Doc().GetDropCapField(0), c.DropCap ? &t.Field("d") : nullptr) << c.Text;
+    EXPECT_EQ(DocFormats(t.Doc()).GetDropCapField(0), c.DropCap ? &t.Field("d") : nullptr) << c.Text;
     EXPECT_EQ((par.Flags & pfNormalized) != 0, c.DropCap) << c.Text;
   }
 }
@@ -493,9 +501,9 @@ TEST(Scopes, TheScopesOfferedFollowTheSelectionAndTheSections) {
   };
   for (const TCase& c : cases) {
     Select(doc, c.StartPar, c.StartOffset, c.EndPar, c.EndOffset);
-    doc.Caret.Pos = MakePos(c.StartPar, c.StartOffset);
+    DocSelection(doc).Caret.Pos = MakePos(c.StartPar, c.StartOffset);
     TStringList list;
-    const uint8_t scope = doc.FillApplyToList(list, c.Allowed);
+    const uint8_t scope = DocSections(doc).FillApplyToList(list, c.Allowed);
     std::string numbers;
     for (int i = 0; i < list.Count(); ++i)
       numbers += (i ? " " : "") + std::to_string(ListItemId(list, i));
@@ -503,21 +511,21 @@ TEST(Scopes, TheScopesOfferedFollowTheSelectionAndTheSections) {
     EXPECT_EQ(scope, c.Default) << c.StartPar << ":" << c.StartOffset;
   }
   TStringList list;
-  doc.Selection->Reset();
-  doc.FillApplyToList(list, 1);
+  DocSelection(doc).Selection->Reset();
+  DocSections(doc).FillApplyToList(list, 1);
   EXPECT_EQ(list[0], "Whole document");
 }
 
 TEST(Scopes, OneSectionOffersNoSectionScopes) {
   TTestDoc t("abc\ndef");
   TDoc& doc = t.Doc();
-  doc.Caret.Pos = MakePos(1, 1);
+  DocSelection(doc).Caret.Pos = MakePos(1, 1);
   TStringList list;
-  EXPECT_EQ(doc.FillApplyToList(list, 31), 1);
+  EXPECT_EQ(DocSections(doc).FillApplyToList(list, 31), 1);
   EXPECT_EQ(list.Count(), 2);
   Select(doc, 0, 1, 0, 2);
   list.Clear();
-  EXPECT_EQ(doc.FillApplyToList(list, 31), 2);
+  EXPECT_EQ(DocSections(doc).FillApplyToList(list, 31), 2);
   EXPECT_EQ(list.CommaText(), "\"Selected text\",\"Whole document\"");
 }
 

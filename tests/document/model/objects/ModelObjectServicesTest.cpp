@@ -1,4 +1,4 @@
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/ModelObjectServices.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/core/List.h"
 #include "document/model/shapes/Shape.h"
@@ -57,7 +62,7 @@ TEST_F(ModelObjectServices, NormalisingTellsShapesWhereTheyStand) {
   floating->Props.WrapKind = wkSquare;
   const std::string h1 = std::to_string(picture->Handle()), h2 = std::to_string(rule->Handle());
   TTestDoc doc("ab{shape=" + h1 + "}c{<f:7}d{>f}\nx{shape=" + h2 + "}");
-  for (TShape* s : {picture, rule, floating}) doc.Doc().AddShape(s);
+  for (TShape* s : {picture, rule, floating}) DocObjects(doc.Doc()).AddShape(s);
   doc.Field("f").Object = floating->Handle();
 
   TPar& first = doc.Par(0);
@@ -97,14 +102,14 @@ TEST_F(ModelObjectServices, AFloatingShapeForgetsAParagraphThatLostItsAnchorOrIs
     TShape* floating = NewShape(600, 600);
     floating->Props.WrapKind = wkSquare;
     TTestDoc doc("ab{<f:7}d{>f}\nx");
-    doc.Doc().AddShape(floating);
+    DocObjects(doc.Doc()).AddShape(floating);
     doc.Field("f").Object = floating->Handle();
     TPar& first = doc.Par(0);
     first.TextChanged();
     first.Normalize();
     ASSERT_EQ(floating->AnchorPar, &first);
     if (deleted) {
-      doc.Doc().DeletePars(0, 1, nullptr);
+      DocCore(doc.Doc()).DeletePars(0, 1, nullptr);
     } else {
       first.Text->SetLength(2 * 2);
       first.AppendCode(icSpecialChar, chParMark);
@@ -125,7 +130,7 @@ TEST_F(ModelObjectServices, InlineAndReaderPlacedShapesForgetAParagraphThatIsGon
     SCOPED_TRACE(reader ? "told by a reader" : "an inline picture");
     TShape* picture = NewShape(600, 600);
     TTestDoc doc("ab{shape=" + std::to_string(picture->Handle()) + "}\nx");
-    doc.Doc().AddShape(picture);
+    DocObjects(doc.Doc()).AddShape(picture);
     TPar& first = doc.Par(0);
     if (reader) {
       picture->StandAt(first, 2);
@@ -136,7 +141,7 @@ TEST_F(ModelObjectServices, InlineAndReaderPlacedShapesForgetAParagraphThatIsGon
     ASSERT_EQ(picture->AnchorPar, &first);
     // The text left before the paragraph went (as when paragraphs join).
     first.Text->SetLength(0);
-    doc.Doc().DeletePars(0, 1, nullptr);
+    DocCore(doc.Doc()).DeletePars(0, 1, nullptr);
     EXPECT_EQ(picture->AnchorPar, nullptr);
   }
 }
@@ -151,7 +156,7 @@ TEST(ModelObjectServicesAbsent, AReaderLeavesAShapeWithNoParagraphToKeep) {
   TTestDoc doc("x");
   auto* floating = new TShape(nullptr);
   floating->Props.WrapKind = wkSquare;
-  doc.Doc().AddShape(floating);
+  DocObjects(doc.Doc()).AddShape(floating);
   auto par = std::make_unique<TPar>(&doc.Doc());
   par->AppendText(u"abc");
   floating->StandAt(*par, 3);
@@ -161,9 +166,10 @@ TEST(ModelObjectServicesAbsent, AReaderLeavesAShapeWithNoParagraphToKeep) {
 }
 
 TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TShape* picture = NewShape(1440, 720);
-  doc.AddShape(picture);
+  DocObjects(doc).AddShape(picture);
   picture->Props.ScaleX = 50;
   picture->Props.ScaleY = 200;
   TInlineShapeMetrics m;
@@ -175,7 +181,7 @@ TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {
   EXPECT_FALSE(m.HorizontalRule);
   // A freed shape's handle is unknown.
   const uint32_t gone = picture->Handle();
-  doc.DeleteShape(picture);
+  DocObjects(doc).DeleteShape(picture);
   EXPECT_FALSE(GetLineObjectServices().GetInlineShapeMetrics(gone, m));
   EXPECT_FALSE(GetParObjectServices().IsHorizontalRule(gone));
 }
@@ -191,7 +197,7 @@ TEST_F(ModelObjectServices, FontsAnswerFromTheRegisteredFonts) {
   doc.Par(0).Normalize();
   EXPECT_TRUE(doc.Par(0).Flags & pfSymbolFont);
   ASSERT_NE(font->UnavailableDocs, nullptr);
-  EXPECT_GE(font->UnavailableDocs->IndexOfInt(doc.Doc().Serial), 0);
+  EXPECT_GE(font->UnavailableDocs->IndexOfInt(DocState(doc.Doc()).Serial), 0);
   // Handles no font has count as available plain fonts.
   EXPECT_TRUE(GetParObjectServices().IsFontAvailable(0x7FFFFF));
   EXPECT_FALSE(GetParObjectServices().IsSymbolCharsetFont(0x7FFFFF));

@@ -8,7 +8,12 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/BitmapHelpers.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
@@ -85,14 +90,15 @@ TEST(Pictures, MadeFromEncodedBytesWithSizeAndScale) {
       {"unknown bytes", unknown, gkNone, 1440, 1440},
   };
   for (const TCase& c : cases) {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TPictureSource source;
     source.Bytes = c.Bytes;
     source.ScaleX = 50;
     source.ScaleY = 0;  // no scale given
     TShape* shape = NewPictureShape(doc, source);
-    ASSERT_EQ(doc.Shapes.size(), 1u) << c.Name;
-    EXPECT_EQ(doc.Shapes[0].get(), shape) << c.Name;
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u) << c.Name;
+    EXPECT_EQ(DocObjects(doc).Shapes[0].get(), shape) << c.Name;
     EXPECT_EQ(TShape::FromHandle(shape->Handle()), shape) << c.Name;
     EXPECT_EQ(shape->Picture->Kind, c.Kind) << c.Name;
     EXPECT_EQ(shape->Props.PictureWidth, c.Width) << c.Name;
@@ -107,7 +113,8 @@ TEST(Pictures, MadeFromEncodedBytesWithSizeAndScale) {
     }
   }
   // A size the file gives wins over the picture's own.
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   const std::string png = PngBytes(3, 2);
   TPictureSource source;
   source.Bytes = png;
@@ -121,7 +128,8 @@ TEST(Pictures, MadeFromEncodedBytesWithSizeAndScale) {
 
 TEST(Pictures, NewShapeHasNoPictureAndGifDecodesToItsPixels) {
   TTempFolders folders;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TShape shape(&doc);
   EXPECT_TRUE(shape.Picture->Unloaded);
   EXPECT_EQ(shape.Picture->Kind, gkNone);
@@ -143,7 +151,8 @@ TEST(Pictures, BudgetUnloadsAndPicturesComeBackFromTheirFiles) {
   TTempFolders folders;
   TBudgetGuard guard;
   const int64_t before = PictureMemoryTotal();
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   const std::string bytes = PngBytes(10, 10);  // 300 bytes loaded
   TPictureSource source;
   source.Bytes = bytes;
@@ -168,7 +177,7 @@ TEST(Pictures, BudgetUnloadsAndPicturesComeBackFromTheirFiles) {
   c->Picture->SetSource(nullptr, bytes, false);
   c->Picture->Kind = gkPng;
   ASSERT_TRUE(c->Picture->Load());
-  doc.AddShape(c);
+  DocObjects(doc).AddShape(c);
   EXPECT_EQ(c->Document, &doc);
   EXPECT_TRUE(c->Picture->Unloaded);
   EXPECT_EQ(PictureMemoryTotal(), before + 600);
@@ -176,19 +185,19 @@ TEST(Pictures, BudgetUnloadsAndPicturesComeBackFromTheirFiles) {
   // The least used loaded picture other than the one asked about.
   a->Picture->UseCount = 5;
   b->Picture->UseCount = 2;
-  EXPECT_EQ(doc.FindLeastRecentPicture(nullptr), b);
-  EXPECT_EQ(doc.FindLeastRecentPicture(b), a);
+  EXPECT_EQ(DocObjects(doc).FindLeastRecentPicture(nullptr), b);
+  EXPECT_EQ(DocObjects(doc).FindLeastRecentPicture(b), a);
   b->Picture->SetUnloaded(true);
   EXPECT_FALSE(IsPictureMemoryExceeded());
 
   // Back from the file, pixel for pixel.
   ASSERT_NE(c->Picture->GetBitmap(), nullptr);
   EXPECT_EQ(c->Picture->GetBitmap()->Pixel(1, 0), clRed);
-  doc.DeleteShape(c);
+  DocObjects(doc).DeleteShape(c);
   EXPECT_EQ(PictureMemoryTotal(), before + 300);
-  doc.DeleteShape(a);
+  DocObjects(doc).DeleteShape(a);
   EXPECT_EQ(PictureMemoryTotal(), before);
-  EXPECT_EQ(doc.Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(doc).Shapes.size(), 1u);
 }
 
 TEST(Pictures, OnlyFilesThePictureMadeAreDeleted) {
@@ -197,13 +206,14 @@ TEST(Pictures, OnlyFilesThePictureMadeAreDeleted) {
   WriteFileBytes(mine, PngBytes(2, 2));
   std::string copied, kept;
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     TShape* copy = new TShape(&doc);
     copy->Picture->SetSource(&mine, {}, false);
     TShape* inPlace = new TShape(&doc);
     inPlace->Picture->SetSource(&mine, {}, true);
-    doc.AddShape(copy);
-    doc.AddShape(inPlace);
+    DocObjects(doc).AddShape(copy);
+    DocObjects(doc).AddShape(inPlace);
     copied = copy->Picture->FileName;
     kept = inPlace->Picture->FileName;
     EXPECT_NE(copied, mine);
@@ -221,8 +231,9 @@ TEST(Pictures, EncryptedDocumentsKeepPictureBytesOffTheDisk) {
   source.Bytes = bytes;
   {
     // Pictures that arrive in an encrypted document never get a file.
-    TDoc doc;
-    doc.Format = dfEncrypted;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).Format = dfEncrypted;
     TShape* shape = NewPictureShape(doc, source);
     EXPECT_TRUE(shape->Picture->InMemory());
     EXPECT_TRUE(shape->Picture->FileName.empty());
@@ -231,16 +242,17 @@ TEST(Pictures, EncryptedDocumentsKeepPictureBytesOffTheDisk) {
   }
   // A document about to be stored encrypted takes its pictures into memory
   // and wipes their files; pictures still load and copy.
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TShape* shape = NewPictureShape(doc, source);
   const std::string file = shape->Picture->FileName;
   ASSERT_TRUE(std::filesystem::exists(file));
-  doc.MakePicturesPrivate();
-  doc.Format = dfEncrypted;
+  DocObjects(doc).MakePicturesPrivate();
+  DocFiles(doc).Format = dfEncrypted;
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(FilesIn(folders.Path("temp")), 0);
   ASSERT_NE(shape->Picture->GetBitmap(), nullptr);
-  TShape* copy = doc.CopyShape(*shape);
+  TShape* copy = DocObjects(doc).CopyShape(*shape);
   EXPECT_TRUE(copy->Picture->InMemory());
   EXPECT_EQ(copy->Picture->ReadBytes(), bytes);
   EXPECT_EQ(copy->Picture->Kind, gkPng);
@@ -253,11 +265,14 @@ TEST(Pictures, CopiesTakeTheirOwnFileAndStayUnloaded) {
   TPictureSource source;
   source.Bytes = bytes;
   source.ScaleX = 70;
-  TDoc from, to;
+  const TDocPtr fromOwner{NewHeadlessDoc()};
+  TDoc& from = *fromOwner;
+  const TDocPtr toOwner{NewHeadlessDoc()};
+  TDoc& to = *toOwner;
   TShape* shape = NewPictureShape(from, source);
   shape->Picture->FromWindowsMetafile = true;
   ASSERT_TRUE(shape->Picture->Load());
-  TShape* copy = to.CopyShape(*shape);
+  TShape* copy = DocObjects(to).CopyShape(*shape);
   EXPECT_EQ(copy->Document, &to);
   EXPECT_TRUE(shape->Picture->Unloaded);
   EXPECT_TRUE(copy->Picture->Unloaded);
@@ -288,7 +303,8 @@ struct TViewFlagsGuard {
 TEST(Pictures, PaintingShowsHidesFadesAndSelects) {
   TTempFolders folders;
   TViewFlagsGuard guard;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string bytes;
   TShape* shape = RedPicture(doc, 10, 10, bytes);
   TBitmap target(60, 60);
@@ -339,7 +355,7 @@ TEST(Pictures, PaintingShowsHidesFadesAndSelects) {
   p.AutoColor = clBlue;
   rule.Picture->Paint(target.Canvas(), p);
   EXPECT_EQ(target.Pixel(30, 21), clWhite);
-  EXPECT_EQ(target.Pixel(30, 20 + doc.TwipsToPixelsY(50) + 1), clBlue);
+  EXPECT_EQ(target.Pixel(30, 20 + DocView(doc).TwipsToPixelsY(50) + 1), clBlue);
 }
 
 TEST(Pictures, OverTheBudgetPaintingUnloadsThePictureUsedLess) {
@@ -347,7 +363,8 @@ TEST(Pictures, OverTheBudgetPaintingUnloadsThePictureUsedLess) {
   TBudgetGuard guard;
   TViewFlagsGuard view;
   ViewOptions.Flags &= ~1u;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   std::string keepA, keepB;
   TShape* a = RedPicture(doc, 10, 10, keepA);
   TShape* b = RedPicture(doc, 10, 10, keepB);
@@ -381,7 +398,8 @@ TEST(Pictures, MetafilePicturesRenderAtTheShapesDeviceSize) {
                             8, 0, 0x02FA, 5,    0,    0,    0, 0,      4,    0,      0x012D, 1,  // null pen, selected
                             7, 0, 0x041B, 1000, 1000, 500,  0, 3,      0,    0};                 // rectangle, end
   const std::string wmf(reinterpret_cast<const char*>(words), sizeof words);
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TPictureSource source;
   source.Bytes = wmf;
   source.WidthTwips = 750;  // 50 pixels

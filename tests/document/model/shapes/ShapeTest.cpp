@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/shapes/Shape.h"
@@ -22,7 +26,7 @@ TShape* AddFloating(TDoc& doc, uint8_t story, int32_t z, bool removed = false) {
   shape->Story = story;
   shape->Props.ZOrder = z;
   if (removed) shape->Flags |= sfRemovedFromZOrder;
-  doc.AddShape(shape);
+  DocObjects(doc).AddShape(shape);
   return shape;
 }
 
@@ -34,32 +38,34 @@ struct TFlagsGuard {
 }  // namespace
 
 TEST(Shape, TopZOrderKeepsHeaderShapesBehindMainText) {
-  TDoc doc;
-  EXPECT_EQ(doc.GetTopZOrder(stMain), 0);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  EXPECT_EQ(DocObjects(doc).GetTopZOrder(stMain), 0);
   AddFloating(doc, stHeadersFooters, 0);
   AddFloating(doc, stHeadersFooters, 1);
   // Only header shapes: a main-text shape starts at 0 again.
-  EXPECT_EQ(doc.GetTopZOrder(stMain), 0);
-  EXPECT_EQ(doc.GetTopZOrder(stHeadersFooters), 2);
+  EXPECT_EQ(DocObjects(doc).GetTopZOrder(stMain), 0);
+  EXPECT_EQ(DocObjects(doc).GetTopZOrder(stHeadersFooters), 2);
   AddFloating(doc, stMain, 5);
   AddFloating(doc, stMain, 9, true);  // taken out of the z-order
-  EXPECT_EQ(doc.GetTopZOrder(stMain), 6);
+  EXPECT_EQ(DocObjects(doc).GetTopZOrder(stMain), 6);
   // Header shapes go one above the last header shape below every main one.
-  EXPECT_EQ(doc.GetTopZOrder(stHeadersFooters), 2);
+  EXPECT_EQ(DocObjects(doc).GetTopZOrder(stHeadersFooters), 2);
   TShape* fresh = AddFloating(doc, stMain, 0);
-  doc.AssignZOrder(fresh);
+  DocObjects(doc).AssignZOrder(fresh);
   EXPECT_EQ(fresh->Props.ZOrder, 6);
   // Inline shapes have no z-order.
   TShape* inlineShape = new TShape(&doc);
-  doc.AddShape(inlineShape);
+  DocObjects(doc).AddShape(inlineShape);
   inlineShape->Props.ZOrder = 3;
-  doc.AssignZOrder(inlineShape);
+  DocObjects(doc).AssignZOrder(inlineShape);
   EXPECT_EQ(inlineShape->Props.ZOrder, 3);
 }
 
 TEST(Shape, ScalesFittingAndKinds) {
   TFlagsGuard guard;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TShape s(&doc);
   s.Props.PictureWidth = 2000;
   s.Props.PictureHeight = 1000;
@@ -108,10 +114,10 @@ TEST(Shape, ScalesFittingAndKinds) {
                          {wkNone, vmDraftWrapped, wkSquare}};
   for (const TKind& k : kinds) {
     s.Props.WrapKind = k.Stored;
-    doc.ViewMode = k.View;
+    DocView(doc).ViewMode = k.View;
     EXPECT_EQ(s.GetWrapKind(), k.Effective) << k.Stored << " in view " << int(k.View);
   }
-  doc.ViewMode = vmPrintLayout;
+  DocView(doc).ViewMode = vmPrintLayout;
 
   // Behind the text, or wrapping tightly round a polygon.
   s.Props.WrapKind = wkSquare;
@@ -150,7 +156,8 @@ std::string TwoColourPng() {
 
 TEST(Shape, InlineToFloatingAndBack) {
   TTempFolders folders;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   const std::string png = TwoColourPng();  // 10 x 10 pixels: 150 twips
   TPictureSource source;
   source.Bytes = png;
@@ -177,7 +184,8 @@ TEST(Shape, InlineToFloatingAndBack) {
 
 TEST(Shape, FillPicturesRenditionsAndLineMetrics) {
   TTempFolders folders;
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TShape shape(&doc);
   shape.Props.SetProp(spFillColor, 0x0000FF);  // red as 0x00BBGGRR
   shape.MakeFillColorPicture();
@@ -229,7 +237,10 @@ TEST(Shape, FillPicturesRenditionsAndLineMetrics) {
 
 TEST(Shape, APictureBulletIsRegisteredAsAShapeOncePerDocument) {
   TTempFolders folders;
-  TDoc doc, other;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  const TDocPtr otherOwner{NewHeadlessDoc()};
+  TDoc& other = *otherOwner;
   const std::string png = TwoColourPng();  // 150 twips square
   TPictureBullet bullet;
   bullet.Data.assign(png.begin(), png.end());
@@ -241,7 +252,7 @@ TEST(Shape, APictureBulletIsRegisteredAsAShapeOncePerDocument) {
   EXPECT_EQ(shape->Picture->Kind, gkPng);
   EXPECT_EQ(shape->GetScale(), (TSize{200, 50}));
   EXPECT_EQ(RegisterPictureBulletShape(doc, bullet), shape);
-  EXPECT_EQ(doc.Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(doc).Shapes.size(), 1u);
   // Another document gets a shape of its own.
   TShape* copy = RegisterPictureBulletShape(other, bullet);
   ASSERT_NE(copy, nullptr);
@@ -252,5 +263,5 @@ TEST(Shape, APictureBulletIsRegisteredAsAShapeOncePerDocument) {
   broken.Data = {1, 2, 3};
   EXPECT_EQ(RegisterPictureBulletShape(doc, broken), nullptr);
   EXPECT_EQ(broken.Shape, 0u);
-  EXPECT_EQ(doc.Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(doc).Shapes.size(), 1u);
 }

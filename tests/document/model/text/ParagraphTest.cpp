@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "document/model/formats/Sections.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -103,10 +108,10 @@ TEST(ParNormalize, IndexEntryEndNeverPassesAnObject) {
   const std::string other = std::to_string(doc.Field("other").Handle());
   int n = 0;
   for (const std::string& object : {"{shape=" + other + "}", "{sect=" + other + "}", std::string("{tab}")}) {
-    TPar& par = *doc.Doc().NewPar();
+    TPar& par = *DocCore(doc.Doc()).NewPar();
     const std::string x = "x" + std::to_string(++n);
     par.CharCount = doc.AppendItems(*par.Text, "{<" + x + ":0:4}a" + object + "{>" + x + "}");
-    doc.Doc().Pars->Add(&par);
+    DocCore(doc.Doc()).Pars->Add(&par);
     const int index = doc.ParCount() - 1;
     const std::string before = doc.Describe(index);
     par.Normalize();
@@ -205,7 +210,7 @@ TEST(ParNormalize, NotesDocumentsThatUseAnUnavailableFont) {
     doc.Par(0).Normalize();
     if (c.Noted) {
       ASSERT_EQ(services.FontUses.size(), 1u) << c.Text;
-      EXPECT_EQ(services.FontUses[0], std::make_pair(3, doc.Doc().Serial));
+      EXPECT_EQ(services.FontUses[0], std::make_pair(3, DocState(doc.Doc()).Serial));
     } else {
       EXPECT_TRUE(services.FontUses.empty()) << c.Text;
     }
@@ -216,8 +221,9 @@ TEST(ParNormalize, NotesDocumentsThatUseAnUnavailableFont) {
 // Codes, characters and offsets
 
 TEST(ParCodes, EveryKindRoundTripsThroughTheBuffer) {
-  TDoc doc;
-  TPar& par = *doc.GetPar(0);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  TPar& par = *DocCore(doc).GetPar(0);
   const int32_t values[] = {0, 1, -1, 0x7FFFFFFF, INT32_MIN, 0x12345678};
   int32_t chars = 0;
   for (int code = 0; code <= icFieldEnd; ++code) {
@@ -281,8 +287,8 @@ TEST(ParCodes, CharactersAndOffsetsSkipFormatCodesAndFieldMarks) {
     EXPECT_EQ(par.OffsetAfterChar(c.Index), c.After) << c.Index;
     EXPECT_EQ(par.GetChar(c.Index), c.Char) << c.Index;
   }
-  EXPECT_EQ(doc.Doc().GetParChar(0, 3), chTab);
-  EXPECT_EQ(doc.Doc().GetParLength(0), 6);
+  EXPECT_EQ(DocCore(doc.Doc()).GetParChar(0, 3), chTab);
+  EXPECT_EQ(DocCore(doc.Doc()).GetParLength(0), 6);
   // The layout's cached text answers the same, and a change of the text
   // is seen at once.
   CacheParText(&par);
@@ -546,7 +552,7 @@ TEST(ParQueries, IndexInTheDocument) {
   EXPECT_EQ(c.GetIndex(), 2);
   // The cached index is checked before it is used.
   std::unique_ptr<TPar> a(&doc.Par(0));
-  doc.Doc().Pars->Delete(0);
+  DocCore(doc.Doc()).Pars->Delete(0);
   EXPECT_EQ(c.GetIndex(), 1);
   EXPECT_EQ(c.Index, 1);
   EXPECT_EQ(a->GetIndex(), -1);
@@ -554,7 +560,7 @@ TEST(ParQueries, IndexInTheDocument) {
 
 TEST(ParQueries, TheStyleOfAParagraph) {
   TTestDoc doc("a\n[p15=1]b\n[p15=99]c");
-  TStyleList& styles = *doc.Doc().Styles;
+  TStyleList& styles = *DocFormats(doc.Doc()).Styles;
   while (styles.Count() < 2) styles.AddStyle();
   EXPECT_EQ(doc.Par(0).GetStyle(), styles.Style(0));
   EXPECT_EQ(doc.Par(1).GetStyle(), styles.Style(1));
@@ -589,7 +595,7 @@ TEST(ParQueries, ListLabels) {
   TTestDoc doc("item");
   TPar& par = doc.Par(0);
   EXPECT_FALSE(par.HasListLabel());
-  par.ListLabel = doc.Doc().NewPar();
+  par.ListLabel = DocCore(doc.Doc()).NewPar();
   par.ListLabel->Flags |= pfListLabel;
   EXPECT_TRUE(par.HasListLabel());
   EXPECT_FALSE(par.ListLabel->HasListLabel());
@@ -641,7 +647,7 @@ TEST_F(ParLines, AWrapPointBelongsToTheLineThePreferenceAsksFor) {
     EXPECT_EQ(c.Par->FindLineOfChar(c.Char, c.Preference, c.Earlier), c.Line)
         << c.Char << " " << c.Preference << " " << c.Earlier;
   EXPECT_EQ(wrapped.GetLineCount(), 3);
-  EXPECT_EQ(doc.Doc().GetLine(1, 2)->FirstChar, 8);
+  EXPECT_EQ(DocCore(doc.Doc()).GetLine(1, 2)->FirstChar, 8);
   EXPECT_FALSE(wrapped.IsPlaced());
   static char box;
   static_cast<TLine*>(wrapped.Lines->Items(0))->Box = &box;
@@ -656,7 +662,7 @@ TEST_F(ParLines, EndsWithBreak) {
   TPar& par = doc.Par(0);
   Lay(par, {0, 2, 4, 6, 9});
   const bool expected[] = {true, true, true, true, false};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(doc.Doc().GetLine(0, i)->EndsWithBreak(), expected[i]) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DocCore(doc.Doc()).GetLine(0, i)->EndsWithBreak(), expected[i]) << i;
 }
 
 TEST_F(ParLines, SnapshotsRestoreTextAndLines) {

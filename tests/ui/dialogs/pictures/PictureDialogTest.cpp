@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -68,7 +69,8 @@ class PictureDialogTest : public ::testing::Test {
   }
 
   TTempFolders Folders;
-  TDoc Doc;
+  const TDocPtr DocOwner{NewHeadlessDoc()};
+  TDoc& Doc = *DocOwner;
 };
 
 }  // namespace
