@@ -63,18 +63,18 @@ bool IsParFullyPlaced(TDoc& doc, int32_t p) {
   return last.Box != nullptr && LineEndsPar(last);
 }
 
-// A text that ends in a table is placed when the table's last part is: the
-// row-end mark of a last row split over two pages is placed with the row's
-// first part already.
+// A text that ends in a table is placed when every cell of the table's last
+// row is: the row-end mark of a last row split over two pages is placed with
+// the row's first part already.  A cell that continues a vertical merge
+// shows nothing and counts as placed.
 bool IsMainTextPlaced(TDoc& doc) {
   const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   if (last < DocCore(doc).StoryStart(stMain)) return true;
   if (!IsParFullyPlaced(doc, last)) return false;
-  const int32_t shown = GetDocViewService().VisibleParIndex(doc, last);
-  if (!DocTables(doc).IsTablePar(shown)) return true;
-  const TLine& line = *static_cast<const TLine*>(DocCore(doc).GetPar(shown)->Lines->Last());
-  const TBox* table = static_cast<TBox*>(line.Box)->GetTableBox();
-  return !table || (table->Flags & bfTableEnds);
+  if (!DocTables(doc).IsRowEndPar(last)) return true;
+  for (int32_t p = DocTables(doc).GetRowStartPar(last); p >= 0 && p < last; ++p)
+    if (!IsParFullyPlaced(doc, p) && !DocTables(doc).IsMergedCellContinuation(p)) return false;
+  return true;
 }
 
 bool IsTextFullyPlaced(TDoc& doc) {
