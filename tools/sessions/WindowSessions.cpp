@@ -205,6 +205,11 @@ class TWindowSession : public TMessageTarget {
 
   // The step is about to do this.
   void Doing(int step, const std::string& what) {
+    // A dialog's answers are counted per step: a form the program keeps
+    // (or one made again where the last one was) is another dialog when a
+    // later step opens it, not one that stayed after the answers before.
+    FAnswered = nullptr;
+    FTries = 0;
     FDoingStep = step;
     FDoingWhat = what;
     SessionAt(FSeed, step, what, FOptions.Trace);
