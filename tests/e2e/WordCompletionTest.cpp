@@ -244,6 +244,29 @@ TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
   }));
 }
 
+// The pop-up's window goes with the document window: kept to the program's
+// exit, it was freed after the toolkit had gone (a crash at exit).
+TEST(WordCompletion, ClosingTheDocumentWindowLetsThePopUpsWindowGo) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EditOptions.Flags |= efVizavErizOn;
+    kdr.Idle();
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" A wonderful day, a wonde");
+    ASSERT_TRUE(CompletionListShown());
+    kdr.Key(VK_ESCAPE, 0);
+    EXPECT_TRUE(CompletionListWindowExists()) << "kept hidden for the next word";
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
+    ASSERT_TRUE(kdr.ClickMenu(cmdCloseActive));
+    kdr.Idle();
+    EXPECT_EQ(kdr.ActiveWindow(), nullptr);
+    EXPECT_FALSE(CompletionListWindowExists());
+  }));
+}
+
 TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFrequencies) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/day.rtf");

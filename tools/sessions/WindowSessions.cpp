@@ -13,10 +13,13 @@
 // it was opened, and redone, which must give back the edited one (the
 // model compared whole, as the editing sessions compare it).
 //   window_sessions FILE... [--seeds FIRST:COUNT] [--steps N]
-//                   [--seconds S] [--check-every N] [--trace]
-//                   [--timeout SECONDS]
+//                   [--seconds S] [--check-every N] [--dump-from N]
+//                   [--trace] [--timeout SECONDS]
 // --seconds ends each session after S seconds of input (then the steps are
-// unlimited unless --steps is given).  The lines, the crash reports and
+// unlimited unless --steps is given).  --dump-from N writes the whole model
+// (as the sessions compare it) before each step from step N on, one file a
+// step in the current folder (DOCUMENT.seed-S.step-N.model), so that the
+// document a faulty step began with can be read and rebuilt in a test.  The lines, the crash reports and
 // the exit status are those of edit_sessions (SessionChildren.h); each
 // session runs in a child process of its own.  QT_QPA_PLATFORM is
 // offscreen unless set (xcb with DISPLAY shows the window).
@@ -72,6 +75,7 @@ constexpr uint32_t kRetryTimer = 1, kAnswerTimer = 2;
 struct TWindowOptions {
   int Seconds = 0;
   int CheckEvery = 1;
+  int DumpFrom = -1;
 };
 
 // The first fault an operation's own model check found, and what it was.
@@ -201,6 +205,11 @@ class TWindowSession : public TMessageTarget {
 
   // The step is about to do this.
   void Doing(int step, const std::string& what) {
+    // A dialog's answers are counted per step: a form the program keeps
+    // (or one made again where the last one was) is another dialog when a
+    // later step opens it, not one that stayed after the answers before.
+    FAnswered = nullptr;
+    FTries = 0;
     FDoingStep = step;
     FDoingWhat = what;
     SessionAt(FSeed, step, what, FOptions.Trace);
@@ -366,6 +375,17 @@ class TWindowSession : public TMessageTarget {
     return DumpModel(doc);
   }
 
+  // The model the step begins with, in a file of its own.
+  void DumpBeforeStep(TDoc& doc) {
+    const std::string name = std::filesystem::path(FFile).filename().string() + ".seed-" + std::to_string(FSeed) +
+                             ".step-" + std::to_string(FStep) + ".model";
+    if (FILE* out = std::fopen(name.c_str(), "wb")) {
+      const std::string model = DumpModel(doc);
+      std::fwrite(model.data(), 1, model.size(), out);
+      std::fclose(out);
+    }
+  }
+
   bool StillOpen(TDoc* doc) {
     for (TDoc* d : GetDocDispatcher().OpenDocuments())
       if (d == doc) return true;
@@ -425,6 +445,7 @@ class TWindowSession : public TMessageTarget {
       if (FWindow.Seconds > 0 && std::chrono::steady_clock::now() >= until) break;
       const int32_t undoIndex = DocUndo(*doc).UndoIndex;
       FOps.emplace_back();
+      if (FWindow.DumpFrom >= 0 && FStep >= FWindow.DumpFrom) DumpBeforeStep(*doc);
       Step(*doc);
       FOps.back() = FDoingWhat;
       if (!FException.empty()) return Report(TSessionFault::Exception, FStep, "threw \"" + FException + "\"");
@@ -539,9 +560,13 @@ int main(int argc, char** argv) {
   const bool right = ParseSessionOptions(
       argc, argv, options, files,
       "window_sessions FILE... [--seeds FIRST:COUNT] [--steps N] [--seconds S] [--check-every N] [--trace] "
-      "[--timeout SECONDS]",
+      "[--dump-from N] [--timeout SECONDS]",
       [&](int i) {
         const std::string a = argv[i];
+        if (a == "--dump-from" && i + 1 < argc) {
+          window.DumpFrom = std::atoi(argv[i + 1]);
+          return window.DumpFrom >= 0 ? i + 1 : -1;
+        }
         if ((a == "--seconds" || a == "--check-every") && i + 1 < argc) {
           const int value = std::atoi(argv[i + 1]);
           if (value < 1) return -1;

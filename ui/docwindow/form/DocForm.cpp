@@ -144,6 +144,7 @@ TDocForm::~TDocForm() {
   DetachDocWindow(*this);
   StopAutoScroll();
   RemoveOverlays();
+  GetWordCompletionService().WindowGone(*this);
   Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
   if (FDoc) {
     // The document outlives its window only when the window goes first.

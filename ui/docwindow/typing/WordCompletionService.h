@@ -19,6 +19,10 @@ class TWordCompletionService {
   virtual bool KeyDown(TDocForm& /*form*/, uint16_t /*key*/, TShiftState /*shift*/) { return false; }
   // The pop-up goes (the caret moved away, the window closes).
   virtual void Hide() {}
+  // A document window goes: the pop-up goes with it (made again when next
+  // shown), so that no window of the toolkit outlives the document windows
+  // into the program's exit, where freeing it would find the toolkit gone.
+  virtual void WindowGone(TDocForm& /*form*/) {}
 };
 
 TWordCompletionService& GetWordCompletionService();

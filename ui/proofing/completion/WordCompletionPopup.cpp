@@ -37,6 +37,7 @@ class TWordCompletion : public TWordCompletionService {
   void CharTyped(TDocForm& form, uint32_t ch) override;
   bool KeyDown(TDocForm& form, uint16_t key, TShiftState shift) override;
   void Hide() override;
+  void WindowGone(TDocForm& form) override;
   void Accept();
 
   std::unique_ptr<TCompletionPopup> Popup;
@@ -245,6 +246,11 @@ void TWordCompletion::Hide() {
   Typed.clear();
 }
 
+void TWordCompletion::WindowGone(TDocForm&) {
+  Hide();
+  Popup.reset();
+}
+
 }  // namespace
 
 TCompletionPlace PlaceCompletionList(const TCompletionPlaceInput& in) {
@@ -264,6 +270,7 @@ TCompletionPlace PlaceCompletionList(const TCompletionPlaceInput& in) {
 void InstallWordCompletion() { SetWordCompletionService(&Service); }
 
 bool CompletionListShown() { return Service.Shown; }
+bool CompletionListWindowExists() { return Service.Popup != nullptr; }
 
 std::vector<std::string> CompletionListItems() {
   std::vector<std::string> out;

@@ -37,6 +37,8 @@ void InstallWordCompletion();
 bool CompletionListShown();
 std::vector<std::string> CompletionListItems();
 int32_t CompletionListSelected();
+// Whether the pop-up's window exists (kept hidden between shows).
+bool CompletionListWindowExists();
 // The shown pop-up's place on the screen (empty while hidden).
 TRect CompletionListBounds();
 // Accepts the selected completion as a double click does.
