@@ -158,10 +158,11 @@ void EnsureStrip(bool fixed) {
   for (size_t cell = fixed ? gImages->FixedFirst : 0; cell < n; ++cell) EnsureCell(fixed, cell);
 }
 
-// A white strip of the cells from first on at a cell size, none drawn (a
-// new picture is white).
+// A white strip of the cells from first on at a cell size, none drawn.
 TBitmap BlankStrip(size_t cells, int32_t size, size_t first) {
-  return TBitmap(static_cast<int32_t>(cells - std::min(first, cells)) * size, size);
+  TBitmap bmp(static_cast<int32_t>(cells - std::min(first, cells)) * size, size);
+  bmp.Fill(clWhite);
+  return bmp;
 }
 
 // The language pack's button pictures (24 x 24, named by command id)
