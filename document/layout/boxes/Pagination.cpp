@@ -63,18 +63,16 @@ bool IsParFullyPlaced(TDoc& doc, int32_t p) {
   return last.Box != nullptr && LineEndsPar(last);
 }
 
-// A text that ends in a table is placed when every cell of the table's last
-// row is: the row-end mark of a last row split over two pages is placed with
-// the row's first part already.  A cell that continues a vertical merge
-// shows nothing and counts as placed.
+// A text that ends in a table is placed when its last cell's text is too:
+// the row-end mark of a last row split over two pages is placed with the
+// row's first part already.  A cell that continues a vertical merge shows
+// nothing and counts as placed.
 bool IsMainTextPlaced(TDoc& doc) {
   const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   if (last < DocCore(doc).StoryStart(stMain)) return true;
   if (!IsParFullyPlaced(doc, last)) return false;
   if (!DocTables(doc).IsRowEndPar(last)) return true;
-  for (int32_t p = DocTables(doc).GetRowStartPar(last); p >= 0 && p < last; ++p)
-    if (!IsParFullyPlaced(doc, p) && !DocTables(doc).IsMergedCellContinuation(p)) return false;
-  return true;
+  return last == 0 || IsParFullyPlaced(doc, last - 1) || DocTables(doc).IsMergedCellContinuation(last - 1);
 }
 
 bool IsTextFullyPlaced(TDoc& doc) {
