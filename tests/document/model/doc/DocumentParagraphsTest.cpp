@@ -11,6 +11,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
+#include "tests/support/SectionTestDoc.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace documentparagraphstest {
@@ -100,41 +101,22 @@ TEST(ParagraphRanges, DeleteKeepsCountsAndIndexesAlsoAcrossStories) {
   }
 }
 
-// A document whose "{S}" marks are the breaks of new sections of the
-// document, listed in text order before its own last section.
-class TSectionDoc {
- public:
-  explicit TSectionDoc(std::string description) {
-    std::vector<TSection*> made;
-    for (size_t at; (at = description.find("{S}")) != std::string::npos;) {
-      made.push_back(new TSection(nullptr));
-      description.replace(at, 3, "{sect=" + std::to_string(made.back()->Handle()) + "}");
-    }
-    Test = std::make_unique<TTestDoc>(description);
-    for (size_t i = 0; i < made.size(); ++i) {
-      made[i]->Doc = &Doc();
-      DocSections(Doc()).Sections->Insert(static_cast<int>(i), made[i]);
-    }
-    DocCore(Doc()).SetMode(mfSectionTableDirty, true);
+// The sections of the document as "first-last" paragraph pairs in list
+// order.
+std::string SectionTable(TDoc& doc) {
+  DocSections(doc).UpdateSectionTable();
+  std::string out;
+  for (int i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    const TSection* s = DocSections(doc).GetSection(i);
+    out += (i ? " " : "") + std::to_string(s->FirstPar) + "-" + std::to_string(s->LastPar);
   }
-  TDoc& Doc() { return Test->Doc(); }
-  // The sections as "first-last" paragraph pairs in list order.
-  std::string Table() {
-    DocSections(Doc()).UpdateSectionTable();
-    std::string out;
-    for (int i = 0; i < DocSections(Doc()).SectionCount(); ++i) {
-      const TSection* s = DocSections(Doc()).GetSection(i);
-      out += (i ? " " : "") + std::to_string(s->FirstPar) + "-" + std::to_string(s->LastPar);
-    }
-    return out;
-  }
-  std::unique_ptr<TTestDoc> Test;
-};
+  return out;
+}
 
 TEST(ParagraphRanges, SectionsFollowTheirBreaks) {
-  TSectionDoc d("a{S}\nb\nc{S}\nd\ne\n#footnotes\nf");
+  TSectionTestDoc d("a{S}\nb\nc{S}\nd\ne\n#footnotes\nf");
   TDoc& doc = d.Doc();
-  EXPECT_EQ(d.Table(), "0-0 1-2 3-4");
+  EXPECT_EQ(SectionTable(doc), "0-0 1-2 3-4");
   TSection* first = DocSections(doc).GetSection(0);
   TSection* second = DocSections(doc).GetSection(1);
   first->PageParams.PageWidth = 5000;
@@ -144,25 +126,25 @@ TEST(ParagraphRanges, SectionsFollowTheirBreaks) {
   // insertion point.
   TList kept;
   DocCore(doc).DeletePars(1, 2, &kept);
-  EXPECT_EQ(d.Table(), "0-0 1-2");
+  EXPECT_EQ(SectionTable(doc), "0-0 1-2");
   EXPECT_FALSE(DocSections(doc).Sections->Contains(second));
   DocCore(doc).InsertPars(0, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
   kept.Clear();
   EXPECT_EQ(DocSections(doc).GetSection(0), second);
   EXPECT_EQ(DocSections(doc).GetSection(1), first);
-  EXPECT_EQ(d.Table(), "0-1 2-2 3-4");
+  EXPECT_EQ(SectionTable(doc), "0-1 2-2 3-4");
   EXPECT_EQ(first->PageParams.PageWidth, 5000);
   ExpectIndexesRight(doc);
 
   // Appended behind the main text, the break's section comes before the
   // last section.
   DocCore(doc).DeletePars(0, 2, &kept);
-  EXPECT_EQ(d.Table(), "0-0 1-2");
+  EXPECT_EQ(SectionTable(doc), "0-0 1-2");
   DocCore(doc).InsertPars(DocCore(doc).GetStoryEnd(stMain) + 1, stMain, reinterpret_cast<TPar* const*>(kept.List()),
                           kept.Count());
   kept.Clear();
   EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 5);
-  EXPECT_EQ(d.Table(), "0-0 1-4 5-4");
+  EXPECT_EQ(SectionTable(doc), "0-0 1-4 5-4");
 
   // Deleting frees the sections of the breaks; the last section stays.
   DocCore(doc).DeletePars(0, DocCore(doc).StoryCounts[stMain]);

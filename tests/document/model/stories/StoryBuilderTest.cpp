@@ -18,6 +18,7 @@
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/SectionTestDoc.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace storybuildertest {
@@ -25,32 +26,15 @@ namespace storybuildertest {
 namespace {
 
 // A test document in which every "{S}" is the break of a new section.
-class TSectionDoc {
+class TSectionDoc : public TSectionTestDoc {
  public:
-  explicit TSectionDoc(std::string description) {
-    std::vector<TSection*> made;
-    for (size_t at; (at = description.find("{S}")) != std::string::npos;) {
-      made.push_back(new TSection(nullptr));
-      description.replace(at, 3, "{sect=" + std::to_string(made.back()->Handle()) + "}");
-    }
-    Test = std::make_unique<TTestDoc>(description);
-    TDoc& doc = Test->Doc();
-    for (size_t i = 0; i < made.size(); ++i) {
-      made[i]->Doc = &doc;
-      DocSections(doc).Sections->Insert(static_cast<int>(i), made[i]);
-    }
-    DocCore(doc).SetMode(mfSectionTableDirty, true);
-  }
-  TDoc& Doc() { return Test->Doc(); }
-  TSection& S(int i) { return *DocSections(Doc()).GetSection(i); }
-  TPar& Par(int i) { return Test->Par(i); }
+  using TSectionTestDoc::TSectionTestDoc;
   // A new paragraph of the document with the text, in no list.
   TPar* NewPar(const std::u16string& text) {
     TPar* par = DocCore(Doc()).NewPar();
     par->AppendText(text);
     return par;
   }
-  std::unique_ptr<TTestDoc> Test;
 };
 
 // The plain text of paragraphs first..last: characters, "|" for a
