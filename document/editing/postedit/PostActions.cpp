@@ -169,10 +169,26 @@ void TDocState::MarkPageDirty(int32_t par) {
   NotePagesChanged(Doc(), GetStoryOfPar(par));
 }
 
+namespace {
+
+// The paragraph is off the pages in a row that has a part on them: a row
+// split over two boxes is placed with its row-end mark and the cells that
+// end in the first box, whose boxes keep their paragraph indexes, which
+// paragraphs coming or going before them change.  Read from the text only
+// (the row ends at its row-end mark), which an edit may have half changed.
+bool InRowOnThePages(TDoc& doc, int32_t par) {
+  const int32_t end = DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(par));
+  for (int32_t p = par; p <= end && DocTables(doc).IsTablePar(p); ++p)
+    if (DocTables(doc).IsRowEndPar(p)) return DocCore(doc).GetPar(p)->IsPlaced();
+  return false;
+}
+
+}  // namespace
+
 void NoteParsChanged(TDoc& doc, int32_t par) {
   if (DocCore(doc).Mode(mfNoPageDirty) || par < 0 || par >= DocCore(doc).ParCount()) return;
   const int story = DocCore(doc).GetStoryOfPar(par);
-  if (story != stHeadersFooters && !DocCore(doc).GetPar(par)->IsPlaced()) return;
+  if (story != stHeadersFooters && !DocCore(doc).GetPar(par)->IsPlaced() && !InRowOnThePages(doc, par)) return;
   TPostActions& post = DocState(doc).GetPostActions();
   int32_t& noted = post.ChangedPars[story];
   if (noted < 0 || noted > par) noted = par;

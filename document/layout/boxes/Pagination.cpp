@@ -63,16 +63,19 @@ bool IsParFullyPlaced(TDoc& doc, int32_t p) {
   return last.Box != nullptr && LineEndsPar(last);
 }
 
-// A text that ends in a table is placed when its last cell's text is too:
-// the row-end mark of a last row split over two pages is placed with the
-// row's first part already.  A cell that continues a vertical merge shows
-// nothing and counts as placed.
+// A text that ends in a table is placed when the text of every cell of its
+// last row is too: the row-end mark of a last row split over two pages is
+// placed with the row's first part already, and any of its cells may run
+// on longest.  A cell that continues a vertical merge shows nothing and
+// counts as placed.
 bool IsMainTextPlaced(TDoc& doc) {
   const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   if (last < DocCore(doc).StoryStart(stMain)) return true;
   if (!IsParFullyPlaced(doc, last)) return false;
   if (!DocTables(doc).IsRowEndPar(last)) return true;
-  return last == 0 || IsParFullyPlaced(doc, last - 1) || DocTables(doc).IsMergedCellContinuation(last - 1);
+  for (int32_t p = last - 1; p >= DocTables(doc).GetRowStartPar(last); p = DocTables(doc).GetCellStartPar(p) - 1)
+    if (!IsParFullyPlaced(doc, p) && !DocTables(doc).IsMergedCellContinuation(p)) return false;
+  return true;
 }
 
 bool IsTextFullyPlaced(TDoc& doc) {

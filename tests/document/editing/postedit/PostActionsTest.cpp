@@ -306,11 +306,10 @@ class TypingOnPages : public ::testing::Test {
   // Paragraphs in the test font (20 characters a line) on pages of eight
   // lines.
   std::unique_ptr<TTestDoc> Build(const std::vector<std::string>& pars) {
-    const std::string font =
-        "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
     std::string d;
-    for (const std::string& p : pars) d += (d.empty() ? "" : "\n") + font + p;
-    auto t = std::make_unique<TTestDoc>(d);
+    for (const std::string& p : pars) d += (d.empty() ? "" : "\n") + p;
+    auto t = std::make_unique<TTestDoc>(
+        DescriptionInFont(d, FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle));
     TDoc& doc = t->Doc();
     TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
     g.PageWidth = g.PageHeight = 3000;
@@ -335,6 +334,16 @@ class TypingOnPages : public ::testing::Test {
       ReleaseList(lines);
     }
     return s;
+  }
+
+  // The lines of the pages as they are, which laying the whole document out
+  // again from scratch gives too.
+  static std::string LinesEqualToAFullLayout(TDoc& doc) {
+    const std::string incremental = Lines(doc);
+    DiscardLayout(doc);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_EQ(incremental, Lines(doc));
+    return incremental;
   }
 
   TFakeDocHost Host;
@@ -421,18 +430,11 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     }
     // The same as laying the whole edited document out from scratch, after
     // the edit, its undo and its redo.
-    auto equalsFullLayout = [&doc] {
-      const std::string incremental = Lines(doc);
-      DiscardLayout(doc);
-      Paginate(doc, 0, INT32_MAX);
-      EXPECT_EQ(incremental, Lines(doc));
-      return incremental;
-    };
-    equalsFullLayout();
+    LinesEqualToAFullLayout(doc);
     DocUndo(doc).Undo();
-    EXPECT_EQ(equalsFullLayout(), before);
+    EXPECT_EQ(LinesEqualToAFullLayout(doc), before);
     DocUndo(doc).Redo();
-    equalsFullLayout();
+    LinesEqualToAFullLayout(doc);
   }
 }
 
@@ -531,20 +533,75 @@ TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSectio
   const TTextPos breakAt = MakePos(20, DocCore(doc).GetParLength(20) - 1);
   ASSERT_GE(::PageOfLine(*DocCore(doc).GetLine(20, 0)), 2);
   const std::string before = Lines(doc);
-  auto equalsFullLayout = [&doc] {
-    const std::string incremental = Lines(doc);
-    DiscardLayout(doc);
-    Paginate(doc, 0, INT32_MAX);
-    EXPECT_EQ(incremental, Lines(doc));
-    return incremental;
-  };
   RunOperation(doc, [&] { DocText(doc).DeleteSelection(nullptr, breakAt, MakePos(21, 0), 0); });
   DocState(doc).ApplyPostActions();
-  EXPECT_NE(equalsFullLayout(), before);
+  EXPECT_NE(LinesEqualToAFullLayout(doc), before);
   DocUndo(doc).Undo();
-  EXPECT_EQ(equalsFullLayout(), before);
+  EXPECT_EQ(LinesEqualToAFullLayout(doc), before);
   DocUndo(doc).Redo();
-  equalsFullLayout();
+  LinesEqualToAFullLayout(doc);
+}
+
+// A text that ends in a table whose last row is split over two pages, only
+// the first of them laid out: the cells that end there stand on it with
+// the paragraphs after the first cell's part still off the pages.  An edit
+// that brings paragraphs into that part or takes them out moves the
+// paragraphs those cells show, so the pages are laid out again from the
+// row's page, and the row goes on on the next page with only what is left
+// of it; so does its undo.
+TEST_F(TypingOnPages, ParagraphsComingOrGoingInTheUnplacedPartOfASplitRowLayItsPageOutAgain) {
+  // Paragraphs 1 to 10 the first cell, 11 the second, 12 the row end; page
+  // 0 holds the intro, paragraphs 1 to 7, 11 and 12.
+  std::vector<std::string> pars = {"intro"};
+  for (int i = 0; i < 10; ++i) pars.push_back((i < 9 ? "[p20=1]a" : "a") + std::to_string(i) + (i < 9 ? "" : "{cell}"));
+  pars.push_back("b{cell}");
+  pars.push_back("{row 0 1200 2400}");
+  struct TCase {
+    const char* Name;
+    std::function<void(TDoc&)> Edit;
+  };
+  const TCase cases[] = {
+      {"a typed paragraph break",
+       [](TDoc& doc) {
+         DocFormats(doc).GetTypingFormat(MakePos(9, 1), true);
+         DocText(doc).InsertPlainText(u"\r", MakePos(9, 1), 0);
+       }},
+      {"two paragraphs joined",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(8, 2), MakePos(9, 0), 0); }},
+      {"whole paragraphs inserted",
+       [](TDoc& doc) {
+         DocFormats(doc).GetTypingFormat(MakePos(9, 0), true);
+         DocText(doc).InsertPlainText(u"new one\rnew two\r", MakePos(9, 0), 0);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    const std::string before = Lines(doc);
+    auto firstPageOnly = [&doc] {
+      DiscardLayout(doc);
+      Paginate(doc, 0, 0);
+      ASSERT_EQ(GetPageCount(doc), 1);
+      ASSERT_FALSE(DocCore(doc).GetPar(9)->IsPlaced());
+      ASSERT_TRUE(DocCore(doc).GetPar(DocCore(doc).ParCount() - 2)->IsPlaced());
+    };
+    firstPageOnly();
+    View.Paginations = 0;
+    RunOperation(doc, [&] { c.Edit(doc); });
+    DocState(doc).ApplyPostActions();
+    EXPECT_EQ(View.Paginations, 1);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    PaginateAll(doc);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_NE(LinesEqualToAFullLayout(doc), before);
+    firstPageOnly();
+    DocUndo(doc).Undo();
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    PaginateAll(doc);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_EQ(LinesEqualToAFullLayout(doc), before);
+  }
 }
 
 }  // namespace

@@ -173,6 +173,13 @@ std::string DescribeBox(const TBox& b, int depth) {
 }
 std::string DescribeTree(TDoc& doc, int32_t page) { return DescribeBox(*GetPage(doc, page), 0); }
 
+// Every page tree of the document, one after the other.
+std::string DescribeAll(TDoc& doc) {
+  std::string s;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) s += DescribeTree(doc, k);
+  return s;
+}
+
 // n words of four letters: five lines of 20 characters per 20 words.
 std::string Words(int n) {
   std::string s;
@@ -732,6 +739,68 @@ TEST_F(PaginationTest, ARowThatKeepsWithTheNextAndIsTallerThanAPage) {
   EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
 }
 
+// A text that ends in a table whose last row is split over pages, an
+// earlier cell of the row running on past its last cell: the pages go on
+// until every cell's text is placed, each line in one box; a cell that
+// ended on an earlier page has an empty box where the row goes on.  Laid
+// out again from any page, the pages are the same.
+TEST_F(PaginationTest, ALastRowWhoseEarlierCellRunsLongestIsPlacedWhole) {
+  auto cell = [](const std::string& name, int pars) {
+    std::string s;
+    for (int i = 0; i < pars; ++i)
+      s += (i + 1 < pars ? "[p20=1]" : "") + name + std::to_string(i) + (i + 1 < pars ? "\n" : "{cell}\n");
+    return s;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Description;
+    int32_t Pages;
+  };
+  const TCase cases[] = {
+      // Seven lines of the row on the first page, below the intro.
+      {"two cells, the first running onto the next page",
+       "intro\n" + cell("a", 10) + cell("b", 1) + "{row 0 1200 2400}", 2},
+      {"three cells, the middle one running over two more pages",
+       "intro\n" + cell("a", 3) + cell("b", 20) + cell("c", 1) + "{row 0 800 1600 2400}", 3},
+      {"three cells, the first and second running on, the first longest",
+       cell("a", 20) + cell("b", 10) + cell("c", 2) + "{row 0 800 1600 2400}", 3},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Description);
+    Paginate(doc, 0, INT32_MAX);
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    EXPECT_EQ(GetPageCount(doc), c.Pages) << c.Name;
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+      const TPar& par = *DocCore(doc).GetPar(p);
+      ASSERT_GT(par.GetLineCount(), 0) << c.Name << ": paragraph " << p;
+      for (int32_t i = 0; i < par.GetLineCount(); ++i)
+        EXPECT_NE(static_cast<const TLine*>(par.Lines->Items(i))->Box, nullptr) << c.Name << ": paragraph " << p;
+    }
+    EXPECT_TRUE(PlacedLinesAreOnThePages(doc)) << c.Name;
+    // On the last page the cells that ended before are empty.
+    TPage& last = *GetPage(doc, GetPageCount(doc) - 1);
+    TBox& area = *last.Child(0)->Child(0)->Child(0);
+    ASSERT_EQ(area.Child(0)->Kind, bkTable) << c.Name;
+    const TBox& t = *area.Child(0);
+    int ended = 0;
+    for (int i = 0; i < t.ChildCount(); ++i) {
+      const TCellBox& box = static_cast<const TCellBox&>(*t.Child(i));
+      const int32_t end = box.CellRange.End.Pos.Par;
+      if (PageOfPar(doc, end) < GetPageCount(doc) - 1) {
+        EXPECT_TRUE(box.IsEmpty()) << c.Name << ": cell " << i;
+        ++ended;
+      }
+    }
+    EXPECT_GT(ended, 0) << c.Name;
+    const std::string whole = DescribeAll(doc);
+    for (int32_t k = GetPageCount(doc) - 1; k >= 0; --k) {
+      Paginate(doc, k, INT32_MAX);
+      EXPECT_EQ(DescribeAll(doc), whole) << c.Name << ": from page " << k;
+      EXPECT_TRUE(PlacedLinesAreOnThePages(doc)) << c.Name << ": from page " << k;
+    }
+  }
+}
+
 // The model check knows a page that still lists a line its paragraph gave
 // back; repairing lets the pages go, and they are laid out again.
 TEST_F(PaginationTest, TheModelCheckFindsPagesThatListLinesGivenBack) {
@@ -989,13 +1058,6 @@ TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   // Paginating from beyond the last page starts at the page count.
   Paginate(doc, 99, INT32_MAX);
   EXPECT_EQ(PageLines(doc), expectedLines);
-}
-
-// Every page tree of the document, one after the other.
-std::string DescribeAll(TDoc& doc) {
-  std::string s;
-  for (int32_t k = 0; k < GetPageCount(doc); ++k) s += DescribeTree(doc, k);
-  return s;
 }
 
 TEST_F(PaginationTest, AnEditedParagraphIsBrokenAgainInPlaceOrThePagesFollow) {
