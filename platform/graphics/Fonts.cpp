@@ -854,7 +854,9 @@ uint32_t Blend(uint32_t d, uint32_t f, uint32_t a) {
 }
 
 // A pixel moved towards the text colour by coverage a/255; always opaque.
-uint32_t BlendPixel(uint32_t d, uint32_t fr, uint32_t fg, uint32_t fb, uint32_t a) {
+// Inlined: as a call in the pixel loop of RenderText it made the compiler
+// keep the loop's values on the stack around it on every pixel.
+[[gnu::always_inline]] inline uint32_t BlendPixel(uint32_t d, uint32_t fr, uint32_t fg, uint32_t fb, uint32_t a) {
   const uint32_t r = Blend((d >> 16) & 0xFF, fr, a), g = Blend((d >> 8) & 0xFF, fg, a), b = Blend(d & 0xFF, fb, a);
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
