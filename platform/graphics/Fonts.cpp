@@ -934,8 +934,10 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     } else {
       const TGlyphKey key{face, glyph, size26, xscale16, orientation, phase, flags};
       image = &RenderGlyph(key, face->Face);
-      // Filling the cache may have emptied it: the table was emptied with it.
-      if (slot && table.GlyphGeneration != gGlyphCacheGeneration) {
+      // Filling the cache may have emptied it, for a character the table
+      // holds or not: the table is emptied with it, or the characters
+      // after this one would draw from images let go.
+      if (table.GlyphGeneration != gGlyphCacheGeneration) {
         std::fill(&table.Image[0][0], &table.Image[0][0] + TDrawTable::Size * TDrawTable::Images, nullptr);
         table.GlyphGeneration = gGlyphCacheGeneration;
       }
