@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -732,28 +734,50 @@ struct TGlyphKeyHash {
   }
 };
 
+// A glyph's picture in one block, so that drawing it reaches its placing,
+// its rows' ink and its coverage in a few neighbouring cache lines: the
+// header, then each row's first and last column with coverage (Width and
+// -1 for an empty row), then the coverage, 0..255, Width x Rows.
 struct TGlyphImage {
   int32_t Left = 0, Top = 0, Width = 0, Rows = 0;
-  std::vector<uint8_t> Coverage;  // 0..255, Width x Rows
-  // Each row's first and last column with coverage (Width and -1 for an
-  // empty row).
-  std::vector<int32_t> RowFirst, RowLast;
+  const int32_t* Spans() const { return reinterpret_cast<const int32_t*>(this + 1); }
+  int32_t* Spans() { return reinterpret_cast<int32_t*>(this + 1); }
+  const uint8_t* Coverage() const { return reinterpret_cast<const uint8_t*>(Spans() + 2 * size_t(Rows)); }
+  uint8_t* Coverage() { return reinterpret_cast<uint8_t*>(Spans() + 2 * size_t(Rows)); }
 };
 
-std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
-  static auto* cache = new std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>;
+struct TGlyphImageFree {
+  void operator()(TGlyphImage* image) const {
+    image->~TGlyphImage();
+    ::operator delete(image);
+  }
+};
+using TGlyphImagePtr = std::unique_ptr<TGlyphImage, TGlyphImageFree>;
+
+// A glyph image of that size with no coverage.
+TGlyphImagePtr NewGlyphImage(int32_t width, int32_t rows) {
+  const size_t bytes = sizeof(TGlyphImage) + 2 * sizeof(int32_t) * size_t(rows) + size_t(width) * size_t(rows);
+  TGlyphImagePtr image(new (::operator new(bytes)) TGlyphImage);
+  image->Width = width;
+  image->Rows = rows;
+  std::fill(image->Coverage(), image->Coverage() + size_t(width) * size_t(rows), uint8_t(0));
+  return image;
+}
+
+std::unordered_map<TGlyphKey, TGlyphImagePtr, TGlyphKeyHash>& GlyphCache() {
+  static auto* cache = new std::unordered_map<TGlyphKey, TGlyphImagePtr, TGlyphKeyHash>;
   return *cache;
 }
 
 const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
   auto& cache = GlyphCache();
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) return *it->second;
   if (cache.size() > 8192) {
     cache.clear();
     ++gGlyphCacheGeneration;
   }
-  TGlyphImage img;
+  TGlyphImagePtr img = NewGlyphImage(0, 0);
   const bool mono = key.Flags & 1;
   FT_Set_Char_Size(face, 0, key.Size26, 72, 72);
   FT_Matrix m;
@@ -775,34 +799,38 @@ const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
       FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(32, key.Size26 / 24));
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
       const FT_Bitmap& b = slot->bitmap;
-      img.Left = slot->bitmap_left;
-      img.Top = slot->bitmap_top;
-      img.Width = int32_t(b.width);
-      img.Rows = int32_t(b.rows);
-      img.Coverage.resize(size_t(img.Width) * img.Rows);
-      for (int32_t y = 0; y < img.Rows; ++y) {
+      img = NewGlyphImage(int32_t(b.width), int32_t(b.rows));
+      img->Left = slot->bitmap_left;
+      img->Top = slot->bitmap_top;
+      uint8_t* coverage = img->Coverage();
+      for (int32_t y = 0; y < img->Rows; ++y) {
         const uint8_t* row = b.buffer + ptrdiff_t(y) * b.pitch;
-        for (int32_t x = 0; x < img.Width; ++x) {
+        for (int32_t x = 0; x < img->Width; ++x) {
           uint8_t v;
           if (b.pixel_mode == FT_PIXEL_MODE_MONO)
             v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
           else
             v = row[x];
-          img.Coverage[size_t(y) * img.Width + x] = v;
+          coverage[size_t(y) * img->Width + x] = v;
         }
       }
     }
   }
-  img.RowFirst.assign(size_t(img.Rows), img.Width);
-  img.RowLast.assign(size_t(img.Rows), -1);
-  for (int32_t y = 0; y < img.Rows; ++y)
-    for (int32_t x = 0; x < img.Width; ++x)
-      if (img.Coverage[size_t(y) * img.Width + x]) {
-        if (img.RowFirst[size_t(y)] == img.Width) img.RowFirst[size_t(y)] = x;
-        img.RowLast[size_t(y)] = x;
+  int32_t* spans = img->Spans();
+  const uint8_t* coverage = img->Coverage();
+  for (int32_t y = 0; y < img->Rows; ++y) {
+    int32_t& first = spans[2 * size_t(y)];
+    int32_t& last = spans[2 * size_t(y) + 1];
+    first = img->Width;
+    last = -1;
+    for (int32_t x = 0; x < img->Width; ++x)
+      if (coverage[size_t(y) * img->Width + x]) {
+        if (first == img->Width) first = x;
+        last = x;
       }
+  }
   FT_Set_Transform(face, nullptr, nullptr);
-  return cache.emplace(key, std::move(img)).first->second;
+  return *cache.emplace(key, std::move(img)).first->second;
 }
 
 void FlushGlyphCache() {
@@ -826,7 +854,9 @@ uint32_t Blend(uint32_t d, uint32_t f, uint32_t a) {
 }
 
 // A pixel moved towards the text colour by coverage a/255; always opaque.
-uint32_t BlendPixel(uint32_t d, uint32_t fr, uint32_t fg, uint32_t fb, uint32_t a) {
+// Inlined: as a call in the pixel loop of RenderText it made the compiler
+// keep the loop's values on the stack around it on every pixel.
+[[gnu::always_inline]] inline uint32_t BlendPixel(uint32_t d, uint32_t fr, uint32_t fg, uint32_t fb, uint32_t a) {
   const uint32_t r = Blend((d >> 16) & 0xFF, fr, a), g = Blend((d >> 8) & 0xFF, fg, a), b = Blend(d & 0xFF, fb, a);
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
@@ -904,14 +934,27 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     } else {
       const TGlyphKey key{face, glyph, size26, xscale16, orientation, phase, flags};
       image = &RenderGlyph(key, face->Face);
-      // Filling the cache may have emptied it: the table was emptied with it.
-      if (slot && table.GlyphGeneration != gGlyphCacheGeneration) {
+      // Filling the cache may have emptied it, for a character the table
+      // holds or not: the table is emptied with it, or the characters
+      // after this one would draw from images let go.
+      if (table.GlyphGeneration != gGlyphCacheGeneration) {
         std::fill(&table.Image[0][0], &table.Image[0][0] + TDrawTable::Size * TDrawTable::Images, nullptr);
         table.GlyphGeneration = gGlyphCacheGeneration;
       }
       if (slot) *slot = image;
     }
     const TGlyphImage& img = *image;
+    const int32_t* spans = img.Spans();
+    // The next character's glyph image is asked for while this one is
+    // drawn.
+    if (slot && i + 1 < text.size() && text[i + 1] < TDrawTable::Size) {
+      const double next = x + (positions ? positions[i + 1] : pen);
+      const int nextImage = antialiased ? std::min(3, int(std::floor((next - std::floor(next)) * 4))) : 4;
+      if (const TGlyphImage* n = table.Image[text[i + 1]][nextImage]) {
+        __builtin_prefetch(n);
+        __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
+      }
+    }
     const int32_t left = ix + img.Left, top = iy - img.Top;
     // The rows and columns of the glyph inside the limits.
     const int32_t y0 = std::max(0, lim.Top - top), y1 = std::min(img.Rows, lim.Bottom - top);
@@ -925,12 +968,12 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     }
     for (int32_t y = y0; y < y1; ++y) {
       // The row's ink within the limits.
-      const int32_t from = std::max(x0, img.RowFirst[size_t(y)]);
-      const int32_t to = std::min(x1, img.RowLast[size_t(y)] + 1);
+      const int32_t from = std::max(x0, spans[2 * size_t(y)]);
+      const int32_t to = std::min(x1, spans[2 * size_t(y) + 1] + 1);
       if (from >= to) continue;
       const int32_t py = top + y;
       uint32_t* line = target.ScanLine(py) + left;
-      const uint8_t* coverage = img.Coverage.data() + size_t(y) * img.Width;
+      const uint8_t* coverage = img.Coverage() + size_t(y) * img.Width;
       for (int32_t xx = from; xx < to; ++xx) {
         const uint32_t a = coverage[xx];
         const uint32_t d = line[xx];

@@ -3,7 +3,8 @@
 // writes itself into a private temporary folder.
 //
 //   bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed]
-//                  [--runs N] [--keystrokes N] [--keep-documents DIR [--write-documents]]
+//                  [--runs N] [--keystrokes N] [--speed-only]
+//                  [--keep-documents DIR [--write-documents]]
 //
 // Two kinds of document: "plain" (Letter pages, 12-point Times New Roman,
 // paragraphs of 60 to 140 words with a few bold and italic words) and
@@ -45,6 +46,10 @@
 // system's load average is printed at the start and the end (load_start,
 // load_end): figures of a loaded machine compare only with figures of the
 // same run conditions.
+// With --speed-only only opening, paginating, painting and typing are
+// measured (no saving, memory, printing or sentence case): the figures that
+// move when drawing or editing code changes, in a run short enough to
+// alternate old and new programs many times.
 // With --write-documents the documents are only written into the folder of
 // --keep-documents, and their page counts printed (bench_start renders
 // them).
@@ -678,6 +683,7 @@ struct TOptions {
   std::string KeepFolder;
   // Only write the documents (into KeepFolder) and print their page counts.
   bool WriteOnly = false;
+  bool SpeedOnly = false;
 };
 
 int Fail(const std::string& message) {
@@ -688,7 +694,7 @@ int Fail(const std::string& message) {
 int Usage() {
   return Fail(
       "usage: bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed] [--runs N] [--keystrokes N] "
-      "[--keep-documents DIR [--write-documents]]");
+      "[--speed-only] [--keep-documents DIR [--write-documents]]");
 }
 
 bool ParseCount(const std::string& text, int low, int high, int& value) {
@@ -743,6 +749,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
       o.KeepFolder = argv[++i];
     } else if (a == "--write-documents") {
       o.WriteOnly = true;
+    } else if (a == "--speed-only") {
+      o.SpeedOnly = true;
     } else {
       return false;
     }
@@ -854,6 +862,7 @@ int Run(const TOptions& o) {
         start = NowMs();
         PaintAllPages(*doc);
         paint.push_back(MsSince(start));
+        if (o.SpeedOnly) continue;
         start = NowMs();
         if (SaveRtf(*doc, folder + "/saved-" + name + ".rtf", nullptr) != srWritten)
           return Fail("cannot save \"" + name + "\"");
@@ -869,13 +878,15 @@ int Run(const TOptions& o) {
       ReportRuns("paginate_" + name, paginate);
       ReportRuns("open_paginate_" + name, openPaginate);
       ReportRuns("paint_" + name, paint);
-      ReportRuns("save_" + name, save);
-      ReportRuns("save_memory_" + name, saveMemory);
+      if (!save.empty()) {
+        ReportRuns("save_" + name, save);
+        ReportRuns("save_memory_" + name, saveMemory);
+      }
 
       // Peak memory in a process of its own for each run: the median and
       // the spread of the runs.
       std::vector<double> baselines, peaks, grown, paintHeap;
-      for (int r = 0; r < o.Runs; ++r) {
+      for (int r = 0; r < o.Runs && !o.SpeedOnly; ++r) {
         long baseline = 0, peak = 0, painted = 0;
         if (!MeasureMemory(path, baseline, peak, painted)) continue;
         baselines.push_back(static_cast<double>(baseline) / 1024);
@@ -896,7 +907,7 @@ int Run(const TOptions& o) {
         Report("open_paginate_per_page_" + name, Median(openPaginate) / n, "ms");
         Report("paint_per_page_" + name, Median(paint) / n, "ms");
         Report("paint_per_page_" + name + "_spread", Spread(paint) / n, "ms");
-        Report("save_per_page_" + name, Median(save) / n, "ms");
+        if (!save.empty()) Report("save_per_page_" + name, Median(save) / n, "ms");
         if (!grown.empty() && Median(grown) > 0) Report("rss_per_page_" + name, Median(grown) / n, "kB");
         // The growth of each per-page figure from the size typed in (at
         // most 500 pages) to this larger one, per cent.
@@ -918,7 +929,7 @@ int Run(const TOptions& o) {
         perPageAt[s] = here;
       }
 
-      if (s == typingSize) {
+      if (s == typingSize && !o.SpeedOnly) {
         std::vector<double> print;
         double bytes = 0;
         for (int r = 0; r < o.Runs; ++r) {
@@ -973,7 +984,7 @@ int Run(const TOptions& o) {
       }
     }
   }
-  if (!o.WriteOnly) Report("sentence_case_10001", SentenceCaseMs(folder), "ms");
+  if (!o.WriteOnly && !o.SpeedOnly) Report("sentence_case_10001", SentenceCaseMs(folder), "ms");
   Report("load_end", LoadAverage(), "load");
   FreeServiceBitmap();
   if (Json) WriteJson();

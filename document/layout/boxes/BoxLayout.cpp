@@ -673,7 +673,6 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   par.Normalize();
   const bool dropCap = (par.Flags & pfDropCap) && start.Offset == 0 && lb.AreaKind != akHeaderFooter;
   if (dropCap) rebreak = true;
-  CacheParText(&par);
   if (rebreak) {
     if (start.Offset == 0 || par.GetLineCount() == 0) {
       par.Relayout(true, width);

@@ -583,6 +583,56 @@ TEST(Fonts, DrawingIsUnchangedAfterTheFontAndGlyphCachesAreEmptied) {
   EXPECT_TRUE(same(first, draw()));
 }
 
+// Characters without a place in the font's draw table (here those above
+// U+00FF) may empty the glyph cache in the middle of a text: the letters
+// after them, whose images the table held from the text's start, are drawn
+// from images made again, not from the emptied cache.
+TEST(Fonts, LettersAfterCharactersThatEmptyTheGlyphCacheAreDrawnRight) {
+  const std::u16string word = u"Quartz";
+  auto placed = [](size_t count, double from, double step) {
+    std::vector<double> x(count);
+    for (size_t i = 0; i < count; ++i) x[i] = from + step * double(i);
+    return x;
+  };
+  TFontSpec font;
+  font.Name = "Liberation Sans";
+  font.EmPixels = 20;
+  TBitmap expected(160, 40);
+  expected.Canvas().Font = font;
+  expected.Canvas().GlyphRunOut(0, 28, word, placed(word.size(), 4.25, 12).data());
+  // The cache emptied, then about three quarters filled (it holds 8,192
+  // images) by 16 other sizes of 94 letters at four sub-pixel phases.
+  FlushFontCaches();
+  TBitmap scratch(400, 60);
+  std::u16string letters;
+  for (char16_t c = u'!'; c <= u'~'; ++c) letters += c;
+  for (int size = 0; size < 16; ++size) {
+    scratch.Canvas().Font.Name = "Liberation Sans";
+    scratch.Canvas().Font.EmPixels = 9 + size;
+    for (int phase = 0; phase < 4; ++phase)
+      scratch.Canvas().GlyphRunOut(0, 30, letters, placed(letters.size(), 0.25 * phase, 4).data());
+  }
+  // The word out of sight, then up to 5,120 new images of other characters
+  // (1,280 at four phases), then the word again where the first one was
+  // not drawn.
+  std::u16string text = word;
+  std::vector<double> x = placed(word.size(), 1000.25, 12);
+  for (char16_t c = 0x100; c < 0x600; ++c)
+    for (int phase = 0; phase < 4; ++phase) {
+      text += c;
+      x.push_back(2000 + 40 * double(x.size()) + 0.25 * phase);
+    }
+  text += word;
+  for (double at : placed(word.size(), 4.25, 12)) x.push_back(at);
+  TBitmap drawn(160, 40);
+  drawn.Canvas().Font = font;
+  drawn.Canvas().GlyphRunOut(0, 28, text, x.data());
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < drawn.Height(); ++y)
+    for (int32_t px = 0; px < drawn.Width(); ++px) wrong += drawn.Pixel(px, y) != expected.Pixel(px, y);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Fonts, MeasuringAndDrawingAgreeOnTheCell) {
   TBitmap b(300, 60);
   b.Fill(clWhite);
