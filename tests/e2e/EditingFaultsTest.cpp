@@ -1,7 +1,9 @@
 // Edits in the running program that used to go wrong: copying the cells
 // of a table row crashed it; after Replace All the tool band kept showing
 // the format of text that was gone; typing or pasting over a selection
-// with a table in it left the selection and put the text elsewhere.
+// with a table in it left the selection and put the text elsewhere;
+// Backspace from a table's first cell into an empty list item took the cell
+// out of its table.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,15 +14,23 @@
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/core/List.h"
 #include "platform/input/Keys.h"
+#include "platform/controls/FormList.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/ForeignData.h"
 #include "proofing/search/FindReplace.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
 
 namespace editingfaultstest {
 
@@ -241,6 +251,64 @@ TEST(EditingFaults, ShiftDownAndDeleteAtTheEndOfTheTextLeaveTheFootnote) {
     EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
     EXPECT_EQ(ParText(doc, DocCore(doc).StoryStart(stFootnotes)).find("The note."), 2u);
     EXPECT_NE(Snapshot(doc, tmp.Path("documents/copy.rtf")).find("The note."), std::string::npos);
+  }));
+}
+
+// An empty list item, a table put in before the paragraph after it, and
+// Backspace at the start of the table's first cell: the empty item goes.
+// The cell took the item's format, without its table level, and its cell
+// end stood outside the table.  The table keeps its cells and its row, the
+// saved file reads back as the document, and Undo gives back the opened
+// one, every step with a sound model.
+TEST(EditingFaults, BackspaceFromATablesFirstCellIntoAnEmptyListItemKeepsTheTable) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string opened = kdr.DocDump(doc);
+    const int32_t openedUndo = DocUndo(doc).UndoIndex;
+    kdr.Key(VK_RETURN);
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Command(cmdBullets);
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+    TModalDriver driver;
+    driver.Then([] {
+      TInsTableForm* form = FindOpenForm<TInsTableForm>();
+      ASSERT_NE(form, nullptr);
+      form->ColEdt()->SetText("2");
+      form->RowEdt()->SetText("1");
+      SimulateSystemKeyTo(form, VK_RETURN, 0, u"\r");
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertTable));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    ASSERT_TRUE(DocTables(doc).IsTablePar(1));
+    ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+    kdr.Key(VK_BACK);
+    kdr.Idle();
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    ASSERT_TRUE(DocTables(doc).IsTablePar(0)) << "the first cell is in its table";
+    EXPECT_EQ(DocTables(doc).GetTableEndPar(0), 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
+    kdr.Type("x");
+    EXPECT_EQ(ParText(doc, 0), "x");
+    EXPECT_TRUE(DocTables(doc).IsTablePar(0));
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.ReadDocumentDump(path), kdr.DocDump(doc));
+    while (DocUndo(doc).UndoIndex > openedUndo) {
+      const int32_t from = DocUndo(doc).UndoIndex;
+      kdr.Key('Z', ssCtrl);
+      kdr.Idle();
+      ASSERT_LT(DocUndo(doc).UndoIndex, from);
+      ASSERT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    }
+    EXPECT_EQ(kdr.DocDump(doc), opened);
   }));
 }
 

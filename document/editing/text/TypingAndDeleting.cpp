@@ -333,8 +333,11 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
                             !(DocTables(doc).IsTablePar(start.Par) && DocTables(doc).IsTablePar(endParClamped) &&
                               DocTables(doc).InSameTable(start.Par, endParClamped));
   const bool spans = end.Par > start.Par;
-  // 8: the joined paragraph keeps the first paragraph's look.
-  if (!(flags & dfNoFormatCarry) && spans && end.Par <= storyLast &&
+  // 8: the joined paragraph keeps the first paragraph's look, unless the
+  // range runs from outside a table into it: the paragraph before the table
+  // goes and the cell's text stays in its cell, in the cell's own format
+  // (the other paragraph's would take it out of the table).
+  if (!(flags & dfNoFormatCarry) && spans && !crossesTable && end.Par <= storyLast &&
       (start.Offset > 0 || ((flags & dfListFormatCarry) && DocLists(doc).GetParList(start.Par)))) {
     TParFormat format = DocCore(doc).GetPar(start.Par)->Format;
     if (!ParFormatsEqual(format, DocCore(doc).GetPar(end.Par)->Format))

@@ -13,6 +13,9 @@
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/ModelCheck.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
@@ -524,5 +527,35 @@ TEST_F(TextEditing, ACharacterTheFontLacksTakesAFontThatHasItAndTheFontComesBack
 }
 
 }  // namespace
+
+// Backspace at the start of a paragraph after an empty list item joins it
+// to the item: the paragraph takes the item's format.  The first cell of a
+// table keeps its own: the item before the table goes and the cell stays in
+// its table (it took the item's format, which has no table level, and left
+// the table with its cell end).
+TEST_F(TextEditing, BackspaceAfterAnEmptyListItemCarriesTheListButNotIntoATable) {
+  struct TCase {
+    const char* Name;
+    const char* Doc;
+    const char* After;  // "L" stands for the list's handle
+  };
+  const TCase cases[] = {
+      {"an ordinary paragraph joins the list", "\nab\nafter", "[list=L]ab\nafter"},
+      {"a table's first cell stays in its table", "\nab{cell}\n{row 0 1000}\nafter",
+       "[table=1]ab{cell}\n[table=1]{row}\nafter"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    TAutoList* list = DocLists(doc).AddAutoList(std::make_unique<TAutoList>());
+    DocLists(doc).SetParList(0, list, 0);
+    const std::string after = std::regex_replace(c.After, std::regex("L"), std::to_string(list->Handle()));
+    ExpectEdit(
+        d, [](TDoc& edited) { DocText(edited).DeleteSelection(nullptr, Pos(0, 0), Pos(1, 0), dfListFormatCarry); },
+        after);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+  }
+}
 
 }  // namespace texteditingtest
