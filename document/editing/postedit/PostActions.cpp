@@ -169,10 +169,22 @@ void TDocState::MarkPageDirty(int32_t par) {
   NotePagesChanged(Doc(), GetStoryOfPar(par));
 }
 
+namespace {
+
+// The text after the paragraph is on the pages while the paragraph is not:
+// the rest of a cell whose row goes on over a page, whose later cells and
+// row-end mark were placed with the row's first part.  A paragraph that
+// comes or goes there moves theirs, which the kept page lists by number.
+bool PrecedesPlacedText(TDoc& doc, int32_t par) {
+  return DocTables(doc).IsTablePar(par) && DocCore(doc).GetPar(DocTables(doc).GetRowEndPar(par))->IsPlaced();
+}
+
+}  // namespace
+
 void NoteParsChanged(TDoc& doc, int32_t par) {
   if (DocCore(doc).Mode(mfNoPageDirty) || par < 0 || par >= DocCore(doc).ParCount()) return;
   const int story = DocCore(doc).GetStoryOfPar(par);
-  if (story != stHeadersFooters && !DocCore(doc).GetPar(par)->IsPlaced()) return;
+  if (story != stHeadersFooters && !DocCore(doc).GetPar(par)->IsPlaced() && !PrecedesPlacedText(doc, par)) return;
   TPostActions& post = DocState(doc).GetPostActions();
   int32_t& noted = post.ChangedPars[story];
   if (noted < 0 || noted > par) noted = par;

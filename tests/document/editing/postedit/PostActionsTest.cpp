@@ -294,6 +294,7 @@ class TPagesViewService : public TFakeViewService {
     ::Paginate(doc, first, last);
   }
   int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
+  int32_t PageCount(TDoc& doc) override { return GetPageCount(doc); }
   int32_t LastVisiblePage(TDoc&) override { return LastVisible; }
   int Paginations = 0;
   int32_t LastVisible = 0;
@@ -309,7 +310,11 @@ class TypingOnPages : public ::testing::Test {
     const std::string font =
         "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
     std::string d;
-    for (const std::string& p : pars) d += (d.empty() ? "" : "\n") + font + p;
+    for (const std::string& p : pars) {
+      // Paragraph properties lead the line.
+      const size_t props = !p.empty() && p[0] == '[' ? p.find(']') + 1 : 0;
+      d += (d.empty() ? "" : "\n") + p.substr(0, props) + font + p.substr(props);
+    }
     auto t = std::make_unique<TTestDoc>(d);
     TDoc& doc = t->Doc();
     TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
@@ -545,6 +550,62 @@ TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSectio
   EXPECT_EQ(equalsFullLayout(), before);
   DocUndo(doc).Redo();
   equalsFullLayout();
+}
+
+// A row that goes on over a page places its later cells and its row-end
+// mark with its first part, while the rest of its first cell waits for the
+// next page.  A paragraph that comes or goes in that rest moves the numbers
+// of the placed ones after it: their page is laid out again, and going on
+// to the next page never takes their lines a second time.
+TEST_F(TypingOnPages, ParagraphsComingOrGoingInTheRestOfASplitRowLayItsPageOutAgain) {
+  std::vector<std::string> pars = {"intro"};
+  for (int i = 0; i < 11; ++i) pars.push_back("[p20=1]c" + std::to_string(i));
+  pars.push_back("c11{cell}");
+  pars.push_back("x{cell}");
+  pars.push_back("{row 0 1200 2400}");
+  pars.push_back("after");
+  struct TCase {
+    const char* Name;
+    std::function<void(TDoc&)> Edit;
+  };
+  const TCase cases[] = {
+      {"two paragraphs joined",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(10, 2), MakePos(11, 0), 0); }},
+      {"a paragraph break typed",
+       [](TDoc& doc) {
+         DocFormats(doc).GetTypingFormat(MakePos(10, 1), true);
+         DocText(doc).InsertPlainText(u"\r", MakePos(10, 1), 0);
+       }},
+      {"whole paragraphs removed",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(9, 0), MakePos(11, 0), 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    // The change made with only the first page laid out (the row's first
+    // part), then the pages after it: the same as a layout from scratch.
+    auto onFirstPage = [&doc](const char* what, const std::function<void()>& change) {
+      SCOPED_TRACE(what);
+      Paginate(doc, 0, 0);
+      ASSERT_EQ(GetPageCount(doc), 1);
+      change();
+      DocState(doc).ApplyPostActions();
+      PaginateAll(doc);
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      const std::string incremental = Lines(doc);
+      DiscardLayout(doc);
+      Paginate(doc, 0, INT32_MAX);
+      EXPECT_EQ(incremental, Lines(doc));
+    };
+    Paginate(doc, 0, 0);
+    ASSERT_FALSE(DocCore(doc).GetPar(9)->IsPlaced());
+    ASSERT_TRUE(DocCore(doc).GetPar(13)->IsPlaced());
+    ASSERT_TRUE(DocCore(doc).GetPar(14)->IsPlaced());
+    onFirstPage("edit", [&] { RunOperation(doc, [&] { c.Edit(doc); }); });
+    onFirstPage("undo", [&] { DocUndo(doc).Undo(); });
+    onFirstPage("redo", [&] { DocUndo(doc).Redo(); });
+  }
 }
 
 }  // namespace
