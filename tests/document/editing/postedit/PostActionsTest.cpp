@@ -294,6 +294,7 @@ class TPagesViewService : public TFakeViewService {
     ::Paginate(doc, first, last);
   }
   int32_t PageOfLine(TDoc&, const TLine& line) override { return ::PageOfLine(line); }
+  int32_t PageCount(TDoc& doc) override { return GetPageCount(doc); }
   int32_t LastVisiblePage(TDoc&) override { return LastVisible; }
   int Paginations = 0;
   int32_t LastVisible = 0;
@@ -568,6 +569,8 @@ TEST_F(TypingOnPages, ParagraphsComingOrGoingInTheUnplacedPartOfASplitRowLayItsP
        }},
       {"two paragraphs joined",
        [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(8, 2), MakePos(9, 0), 0); }},
+      {"a whole paragraph removed",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(8, 0), MakePos(9, 0), 0); }},
       {"whole paragraphs inserted",
        [](TDoc& doc) {
          DocFormats(doc).GetTypingFormat(MakePos(9, 0), true);
@@ -601,6 +604,12 @@ TEST_F(TypingOnPages, ParagraphsComingOrGoingInTheUnplacedPartOfASplitRowLayItsP
     PaginateAll(doc);
     EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
     EXPECT_EQ(LinesEqualToAFullLayout(doc), before);
+    firstPageOnly();
+    DocUndo(doc).Redo();
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    PaginateAll(doc);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    LinesEqualToAFullLayout(doc);
   }
 }
 
