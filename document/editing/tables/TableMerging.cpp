@@ -479,9 +479,18 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
     b[i] = static_cast<int32_t>(p) + shares[i] - 1;
     p += static_cast<size_t>(shares[i]);
   }
-  // A part goes to its row only into an empty cell there; the others stay
-  // in the cell with the first part.  Each part that goes ends a cell, and
-  // so does the last paragraph that stays.
+  // A part goes to its row only into an empty cell there, and only when
+  // neither its text nor the text it passes over holds a single mark of a
+  // field or bookmark: the part would take the mark past its partner, or
+  // move into or out of what the field holds.  A part that goes holds
+  // whole fields only: the parts below that go first change neither answer,
+  // which is asked before anything moves.
+  for (size_t i = 1; i < partRows.size(); ++i)
+    if (shares[i] > 0 && targets[i] >= 0 &&
+        (TextCutsFields(doc, a[i], b[i]) || TextCutsFields(doc, b[i] + 1, targets[i] - 1)))
+      targets[i] = -1;
+  // The others stay in the cell with the first part.  Each part that goes
+  // ends a cell, and so does the last paragraph that stays.
   int32_t lastStaying = -1;
   for (size_t i = 0; i < partRows.size(); ++i) {
     if (shares[i] == 0) continue;

@@ -686,6 +686,30 @@ TEST_F(TableEditing, SplitCells) {
   });
 }
 
+// A part of a cell split into rows moves to its row only when its text
+// holds whole fields and moves into or out of none: a field from the last
+// paragraph into the next cell had its start moved below its end.  The
+// other parts stay in the cell with the first part, as they do where the
+// row below has text; the split itself goes ahead.
+TEST_F(TableEditing, SplittingIntoRowsKeepsFieldsWhole) {
+  TSplitCellsRequest twoRows{1, 2}, threeRows{1, 3};
+  const std::string row = Row("0 1000 2000");
+  const std::string first = Row("0 1000 2000+"), below = Cell("") + Cell("") + Row("0 1000 2000^");
+  auto caret = [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); };
+  Run({
+      {"a field from the last paragraph into the next cell", T + "A1\n" + Cell("{<h:0:88}A2") + Cell("B{>h}") + row,
+       caret, ocSplitCells, &twoRows, T + "A1\n" + Cell("{<h}A2") + Cell("B{>h}") + first + below},
+      {"a field from one part into the next", T + "{<h:0:88}A1\n" + Cell("A2{>h}") + Cell("B") + row, caret,
+       ocSplitCells, &twoRows, T + "{<h}A1\n" + Cell("A2{>h}") + Cell("B") + first + below},
+      {"a field around a part, its end in a part that stays",
+       T + "{<h:0:88}A1\n" + T + "A2\n" + Cell("A3{>h}") + Cell("B") + row, caret, ocSplitCells, &threeRows,
+       T + "{<h}A1\n" + T + "A2\n" + Cell("A3{>h}") + Cell("B") + first + below + below},
+      {"a field over the first two parts: the third goes to its row",
+       T + "{<h:0:88}A1\n" + T + "A2{>h}\n" + Cell("A3") + Cell("B") + row, caret, ocSplitCells, &threeRows,
+       T + "{<h}A1\n" + Cell("A2{>h}") + Cell("B") + first + below + Cell("A3") + Cell("") + Row("0 1000 2000^")},
+  });
+}
+
 // Every operation that adds cells refuses a row of more than 63 cells
 // before it changes anything, with the column-limit message.
 TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
