@@ -792,9 +792,12 @@ class TEditSession {
   // Laid out in full, the pages show every paragraph of the main text: one
   // left out is lost from the screen and from the printout.  The text of a
   // cell that continues a vertical merge is not shown (the merge's first
-  // cell stands for it).
+  // cell stands for it).  Pages that place nothing end the pagination
+  // before the text does: what is left is lost the same way.
   std::string TextOffThePages() {
-    if (!IsPaginationComplete(FDoc)) return {};
+    if (!IsPaginationComplete(FDoc))
+      return "after laying out every page: the pages end before the text, after page " +
+             std::to_string(GetPageCount(FDoc));
     const int32_t last = DocCore(FDoc).GetStoryEnd(stMain);
     for (int32_t p = DocCore(FDoc).StoryStart(stMain); p <= last; ++p)
       if (!DocCore(FDoc).GetPar(p)->IsPlaced() && !DocTables(FDoc).IsMergedCellContinuation(p))
