@@ -117,6 +117,8 @@ TEST_F(ToolbarImages, AFixedSizeCellLooksTheSameWhateverTheGlyphSize) {
 // The toolbars draw each cell alone the first time it is shown; in any
 // order, the cells are those of the whole picture drawn at once.
 TEST_F(ToolbarImages, CellsDrawnWhenFirstShownAreThoseOfTheWholePicture) {
+  FreeToolbarImages();
+  LoadToolbarImages();
   const TResourceData resource = FindResource("TOOLBARS", "TOOLBARIMAGES");
   ASSERT_TRUE(resource);
   const std::unique_ptr<TSvgDocument> svg = TSvgDocument::Parse(resource.AsText());
