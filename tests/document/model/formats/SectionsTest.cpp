@@ -20,6 +20,7 @@
 #include "foundation/core/Constant.h"
 #include "foundation/core/List.h"
 #include "platform/base/StringList.h"
+#include "tests/support/SectionTestDoc.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/FakeDocServices.h"
 
@@ -29,25 +30,10 @@ namespace {
 
 // A test document in which every "{S}" is the break of a new section of the
 // document; the document's own first section takes the rest of the text.
-class TSectionDoc {
+class TSectionDoc : public TSectionTestDoc {
  public:
-  explicit TSectionDoc(std::string description) {
-    std::vector<TSection*> made;
-    for (size_t at; (at = description.find("{S}")) != std::string::npos;) {
-      made.push_back(new TSection(nullptr));
-      description.replace(at, 3, "{sect=" + std::to_string(made.back()->Handle()) + "}");
-    }
-    Test = std::make_unique<TTestDoc>(description);
-    TDoc& doc = Test->Doc();
-    for (size_t i = 0; i < made.size(); ++i) {
-      made[i]->Doc = &doc;
-      DocSections(doc).Sections->Insert(static_cast<int>(i), made[i]);
-    }
-    DocCore(doc).SetMode(mfSectionTableDirty, true);
-  }
-  TDoc& Doc() { return Test->Doc(); }
+  using TSectionTestDoc::TSectionTestDoc;
   TSection* S(int i) { return DocSections(Doc()).GetSection(i); }
-  std::unique_ptr<TTestDoc> Test;
 };
 
 // Makes the selection one range.
