@@ -51,14 +51,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A small English dictionary as the system's en_US: the tests' affix file
-// and the words of these scenarios.
+// A small English dictionary with the words of these scenarios.
 void InstallDictionary(const TTempFolders& tmp,
                        const std::string& words = "8\nwe\nreceive\nletters\nfirst\nsecond\nline\nof\ntext\n") {
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  fs::copy_file(SourceDir() + "/tests/data/spelling/en_US.aff", folder + "en_US.aff");
-  WriteFileBytes(folder + "en_US.dic", words);
+  InstallEnglishDictionary(tmp, words);
 }
 
 // A client point over the character at an offset of a paragraph, inside

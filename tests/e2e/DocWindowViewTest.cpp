@@ -109,10 +109,7 @@ int32_t RedInLine(TDoc& doc, TDocForm& form, int32_t par) {
 
 TEST(DocWindowView, MisspellingMarksStayAfterTheSpellcheckDialogCloses) {
   TTempFolders tmp;
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  for (const char* ext : {".dic", ".aff"})
-    fs::copy_file(SourceDir() + "/tests/data/spelling/en_US" + ext, folder + "en_US" + ext);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/speling.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 This is a tset of speling.", "\\lang1033 Another tset line."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <vector>
@@ -194,6 +195,14 @@ std::string MakeRtf(const std::vector<std::string>& paragraphs) {
     rtf += paragraphs[i];
   }
   return rtf + "}";
+}
+
+void InstallEnglishDictionary(const TTempFolders& tmp, const std::string& words) {
+  const std::string folder = tmp.Path("common/hunspell/");
+  std::filesystem::create_directories(folder);
+  const std::string tests = SourceDir() + "/tests/data/spelling/en_US";
+  WriteFileBytes(folder + "en_US.aff", ReadFileBytes(tests + ".aff"));
+  WriteFileBytes(folder + "en_US.dic", words.empty() ? ReadFileBytes(tests + ".dic") : words);
 }
 
 // ---------------------------------------------------------------- the session

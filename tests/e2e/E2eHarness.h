@@ -125,6 +125,11 @@ bool RunKdr(const TTempFolders& tmp, std::vector<std::string> args, const TKdrSc
 // A small RTF document with the given paragraphs (plain text, ASCII).
 std::string MakeRtf(const std::vector<std::string>& paragraphs);
 
+// Installs the tests' English dictionary (tests/data/spelling) as the
+// system's en_US in the test's folders; a word list given (in the .dic
+// form, its count first) takes the place of the tests' words.
+void InstallEnglishDictionary(const TTempFolders& tmp, const std::string& words = {});
+
 // Shows the Control Board (through its menu command when hidden) and clicks
 // the selector of one of its panes; false when the board or the selector
 // is missing.

@@ -40,10 +40,7 @@ const char* const SystemThesaurus = "/usr/share/mythes/th_en_US_v2.dat";
 // The tests' English dictionary as the system's, and hyphenation patterns
 // in the system's form that break "hyphenation" as hy-phen-ation.
 void InstallEnglish(const TTempFolders& tmp) {
-  const std::string hunspell = tmp.Path("common/hunspell/");
-  fs::create_directories(hunspell);
-  for (const char* ext : {".dic", ".aff"})
-    fs::copy_file(SourceDir() + "/tests/data/spelling/en_US" + ext, hunspell + "en_US" + ext);
+  InstallEnglishDictionary(tmp);
   const std::string hyphen = tmp.Path("common/hyphen/");
   fs::create_directories(hyphen);
   WriteFileBytes(hyphen + "hyph_en_US.dic",

@@ -73,14 +73,6 @@ void Click(TKdrSession& kdr, TDocForm* form, TPoint p, TShiftState keys = 0) {
   kdr.Idle();
 }
 
-// A small English dictionary as the system's en_US.
-void InstallDictionary(const TTempFolders& tmp) {
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  fs::copy_file(SourceDir() + "/tests/data/spelling/en_US.aff", folder + "en_US.aff");
-  WriteFileBytes(folder + "en_US.dic", "4\nwe\nreceive\nletters\ntoday\n");
-}
-
 // Right-clicks the character at an offset and gives the spelling menu
 // that opened (nil when none did).
 TPopupMenu* SpellingMenuAt(TKdrSession& kdr, TDocForm* form, int32_t par, int32_t offset) {
@@ -277,7 +269,7 @@ TEST(MouseFeedback, ListLabelsSelectTheirItemsAndTheChoiceIsEditedOnDisk) {
 
 TEST(MouseFeedback, TheSpellingMenuDeletesADoubledWordAndAddsASuggestionToAutoCorrect) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp, "4\nwe\nreceive\nletters\ntoday\n");
   const std::string path = tmp.Path("documents/words.rtf");
   WriteFileBytes(path, MakeRtf({"We receive receive letters.", "We recieve letters today."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {

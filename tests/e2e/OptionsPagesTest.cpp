@@ -223,10 +223,8 @@ TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
 // files stay where they are.
 TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
   TTempFolders tmp;
+  InstallEnglishDictionary(tmp);
   const std::string system = tmp.Path("common/hunspell/");
-  std::filesystem::create_directories(system);
-  for (const char* ext : {".dic", ".aff"})
-    WriteFileBytes(system + "en_US" + ext, ReadFileBytes(SourceDir() + "/tests/data/spelling/en_US" + ext));
   // The child's spelling folder, as it will find it; the folders are found
   // anew for the tests after this one.
   const std::string spelling = GetProgramFolder(5);

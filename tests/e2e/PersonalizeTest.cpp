@@ -350,10 +350,7 @@ TEST(Personalize, ASettingsSaveWhileTheWizardRunsWritesTheUsersValues) {
 
 TEST(Personalize, FinishQueuesTickedLanguagesAndAsksBeforeRemovingASpellchecker) {
   TTempFolders tmp;
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  for (const char* ext : {".dic", ".aff"})
-    fs::copy_file(SourceDir() + "/tests/data/spelling/en_US" + ext, folder + "en_US" + ext);
+  InstallEnglishDictionary(tmp);
   static std::vector<uint32_t> queued;
   queued.clear();
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {

@@ -43,14 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tests' dictionary as the system's en_US.
-void InstallDictionary(const TTempFolders& tmp) {
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  for (const char* ext : {".dic", ".aff"})
-    fs::copy_file(SourceDir() + "/tests/data/spelling/en_US" + ext, folder + "en_US" + ext);
-}
-
 // The misspellings recorded in a paragraph, as "offset:length" items.
 std::string Marks(TDoc& doc, int32_t par) {
   TSpellErrors errors;
@@ -77,7 +69,7 @@ void ClickButton(int32_t tag) {
 
 TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/speling.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 This is a tset of speling and a tset."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -123,7 +115,7 @@ TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
 
 TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/name.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 Hello Kestrane."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -163,7 +155,7 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
 
 TEST(Spelling, F7AsksAboutADoubledWordAndChangeLeavesOne) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/doubled.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 This is is a test."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -191,7 +183,7 @@ TEST(Spelling, F7AsksAboutADoubledWordAndChangeLeavesOne) {
 
 TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/header.rtf");
   WriteFileBytes(path, MakeRtf({"{\\header\\pard\\lang1033 Hello tset\\par}\\pard\\lang1033 This is a test."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -224,7 +216,7 @@ TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
 
 TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/nolang.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1024 This is a tset."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -261,7 +253,7 @@ TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
 
 TEST(Spelling, ChangeAllAlsoGivesAutoCorrectAReplacementThatTypingUses) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/changeall.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 A speling test"}));
   const uint32_t flags = AutocorrectSettings.Flags;
@@ -355,7 +347,7 @@ TEST(Spelling, FrenchCapitalsWithoutAccentsPassWhileTheAutoCorrectRuleAcceptsThe
 
 TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/typing.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 This is a test."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -386,7 +378,7 @@ TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
 // when its wait is over though nothing else happens.
 TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
+  InstallEnglishDictionary(tmp);
   const std::string path = tmp.Path("documents/idle.rtf");
   WriteFileBytes(path, MakeRtf({"\\lang1033 This is a tset."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {

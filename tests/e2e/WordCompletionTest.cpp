@@ -57,13 +57,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An English dictionary as the system's en_US: the tests' affix file and
-// the words of the scenario.
-void InstallDictionary(const TTempFolders& tmp) {
-  const std::string folder = tmp.Path("common/hunspell/");
-  fs::create_directories(folder);
-  fs::copy_file(SourceDir() + "/tests/data/spelling/en_US.aff", folder + "en_US.aff");
-  WriteFileBytes(folder + "en_US.dic", "6\na\nwonderful\nday\nnight\nstart\nwonder\n");
+// An English dictionary with the words of the scenarios and an English
+// document "Start." to type in.
+std::string DayDocument(const TTempFolders& tmp) {
+  InstallEnglishDictionary(tmp, "6\na\nwonderful\nday\nnight\nstart\nwonder\n");
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  return path;
 }
 
 // The collected words of every word-completion cache under the folder.
@@ -107,9 +107,7 @@ bool PointOver(TDocForm& form, int32_t par, int32_t offset, TPoint& point) {
 
 TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
-  const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string path = DayDocument(tmp);
   const std::string typed = "Start. A wonderful day, a wonderful night. wonderful";
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
@@ -155,9 +153,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
 // shows the setting (2 at first) and a typed 5 is kept as 5.
 TEST(WordCompletion, TheLengthBoxOfTheOptionsHoldsWholeCharacters) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
-  const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string path = DayDocument(tmp);
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     EditOptions.Flags |= efVizavErizOn;
     kdr.Idle();
@@ -183,9 +179,7 @@ TEST(WordCompletion, TheLengthBoxOfTheOptionsHoldsWholeCharacters) {
 
 TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
-  const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string path = DayDocument(tmp);
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm* form = kdr.ActiveWindow();
@@ -219,9 +213,7 @@ TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
 
 TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
-  const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string path = DayDocument(tmp);
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm* form = kdr.ActiveWindow();
@@ -248,9 +240,7 @@ TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
 // exit, it was freed after the toolkit had gone (a crash at exit).
 TEST(WordCompletion, ClosingTheDocumentWindowLetsThePopUpsWindowGo) {
   TTempFolders tmp;
-  InstallDictionary(tmp);
-  const std::string path = tmp.Path("documents/day.rtf");
-  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  const std::string path = DayDocument(tmp);
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     EditOptions.Flags |= efVizavErizOn;
     kdr.Idle();
