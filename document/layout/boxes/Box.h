@@ -187,6 +187,12 @@ class TCellBox : public TBox {
   // range: 288 bytes in malloc's chunks instead of 304).
   int32_t RowFirstPar = 0;
   int32_t RowEndPar = 0;
+  // The row the cell stands in and the paragraphs of the row kept above.
+  void SetRow(TTableRow* row, const TTextRange& rowRange) {
+    Row = row;
+    RowFirstPar = rowRange.Start.Pos.Par;
+    RowEndPar = rowRange.End.Pos.Par;
+  }
   // Borders as the table layout resolved them, twips: the widths of the
   // vertical edges at the cell's left and right, its own top and bottom,
   // and the shared border heights above and below its row.

@@ -1223,9 +1223,7 @@ void LayoutMergedContinuationCell(TTableBox& table, TTableRow* row, const TTextR
   cell->AreaKind = table.AreaKind;
   cell->CellIndex = cell->EntryIndex = cellIndex;
   cell->CellRange = cellRange;
-  cell->Row = row;
-  cell->RowFirstPar = rowRange.Start.Pos.Par;
-  cell->RowEndPar = rowRange.End.Pos.Par;
+  cell->SetRow(row, rowRange);
   cell->Twips = Rect(left, top, right, top);
   cell->HeightLimit = 0;
   table.Add(cell);
@@ -1490,9 +1488,7 @@ class TTableLayout {
         } else {
           cell->CellIndex = cell->EntryIndex = i;
           cell->CellRange = cellRange;
-          cell->Row = row.Row;
-          cell->RowFirstPar = row.Range.Start.Pos.Par;
-          cell->RowEndPar = row.Range.End.Pos.Par;
+          cell->SetRow(row.Row, row.Range);
           cell->MergeEnd = static_cast<int32_t>(RowIndex);
           if (entry.Merged && entry.MergeFirst)
             for (size_t k = RowIndex + 1; k < Rows.size(); ++k) {
@@ -1533,9 +1529,7 @@ class TTableLayout {
     rowEnd->CellIndex = -1;
     rowEnd->EntryIndex = -1;
     rowEnd->CellRange = TTextRange{{TTextPos{rowEndPar, 0}, 0}, {TTextPos{rowEndPar, 1}, 0}};
-    rowEnd->Row = row.Row;
-    rowEnd->RowFirstPar = row.Range.Start.Pos.Par;
-    rowEnd->RowEndPar = row.Range.End.Pos.Par;
+    rowEnd->SetRow(row.Row, row.Range);
     const int32_t lastRightBorder = row.Borders.Right.empty() ? 0 : row.Borders.Right.back();
     rowEnd->Margins.Left = lastRightBorder / 2 + 20;
     // A provisional width until the mark is measured.
