@@ -1116,6 +1116,10 @@ namespace {
 // The part of the same table laid out before this table box: on this page
 // or an earlier one, never in a header or footer.
 TTableBox* FindPreviousPortion(TTableBox& table) {
+  // A header or footer is laid out whole on each page, and its boxes are
+  // released after: a table there has no earlier part to look for (on
+  // every earlier page, for each page of a long document).
+  if (table.AreaKind == akHeaderFooter) return nullptr;
   TTableBox* found = nullptr;
   std::function<void(TBox&)> scan = [&](TBox& b) {
     for (int i = 0; i < b.ChildCount(); ++i) {
