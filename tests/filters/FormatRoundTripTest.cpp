@@ -1,11 +1,14 @@
 // Round trips through every format the program writes: a document opened,
 // saved in its own format and opened again keeps its sections (page setup,
-// break kinds, headers and footers) and its document properties.
+// break kinds, headers and footers), its document properties and the
+// paragraph formats of a table made in a list.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/pipeline/SavePipeline.h"
@@ -17,9 +20,14 @@
 #include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/facets/DocInfo.h"
 #include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
 #include "filters/doc/WordStorage.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
@@ -29,6 +37,8 @@
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/EditSession.h"
+#include "tests/support/ModelDump.h"
 
 namespace formatroundtriptest {
 
@@ -46,8 +56,10 @@ class FormatRoundTrip : public ::testing::Test {
     InitCharClasses();
     InitConstants(1024, 96, 1024);
     RegisterFilterReaders();
+    InstallTableEditor();
   }
   void TearDown() override {
+    SetTableEditor(nullptr);
     for (TDocFormat f : {dfWri, dfOdt, dfDocx, dfDoc, dfHtml}) RegisterDocumentReader(f, nullptr);
   }
 };
@@ -261,6 +273,76 @@ TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) 
   EXPECT_EQ(DocFiles(opened).LastSavedBy, u"Bo Editor");
   // The rest lives only in the property sets.
   EXPECT_EQ(p.Company, u"");
+}
+
+// The paragraph formats of the main text as the model's dump (ModelDump.h)
+// gives them, each with the paragraph's number and its end: a cell end, a
+// row end or a paragraph mark.
+std::string MainTextParFormats(TDoc& doc) {
+  const std::string dump = DumpModel(doc);
+  std::string out;
+  int32_t par = 0;
+  for (size_t at = 0; at < dump.size() && dump[at] == 'M'; at = dump.find('\n', at) + 1, ++par) {
+    const char16_t end = GetParEndChar(*DocCore(doc).GetPar(par));
+    const char* kind = end == chCellEnd ? " cell\n" : end == chRowEnd ? " row end\n" : " par\n";
+    out += dump.substr(at, dump.find(']', at) + 1 - at) + kind;
+  }
+  return out;
+}
+
+// A table made in a bulleted list (inserted as the Insert Table dialog
+// does into an item, or right behind the list, or made of the items):
+// its cells are list items where the item was one, its row ends are not,
+// and every paragraph keeps its format through a save and an opening in
+// each writable format.
+TEST_F(FormatRoundTrip, ATableMadeInAListKeepsEveryParagraphsFormat) {
+  const char* rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+      "{\\*\\listtable{\\list\\listsimple1{\\listlevel\\levelnfc23\\levelfollow0{\\leveltext\\'01\\u8226 ?;}"
+      "\\fi-360\\li720}\\listid200}}{\\*\\listoverridetable{\\listoverride\\listid200\\listoverridecount0\\ls1}}"
+      "\\pard Before\\par\\pard\\ls1\\fi-360\\li720\\qc Item one\\par\\pard\\ls1\\fi-360\\li720\\qc Item two\\par"
+      "\\pard After\\par}";
+  const struct {
+    const char* Name;
+    int32_t Start, End;  // the paragraphs selected
+    bool TextToTable;    // else a table of 2 x 2 inserted
+    bool ListCells;
+    int32_t RowEnd;  // the first row's end
+  } cases[] = {
+      {"inserted at the start of the first item", 1, 1, false, true, 3},
+      {"inserted right behind the list", 3, 3, false, false, 5},
+      {"the items made a table of one column", 1, 2, true, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
+    ASSERT_NE(doc, nullptr);
+    const int32_t endOffset = c.End > c.Start ? DocCore(*doc).GetParLength(c.End) - 1 : 0;
+    DocSelection(*doc).SetSelection(c.Start, 0, c.End, endOffset, 0);
+    DocSelection(*doc).Caret = TCaretPos{MakePos(c.End, endOffset), 0, 0};
+    if (c.TextToTable) {
+      TTextToTableRequest request{1, 2, 2};
+      DocState(*doc).DoDataOperation(ocConvertTextToTable, &request);
+    } else {
+      TInsertTableRequest request;
+      request.Rows = 2;
+      request.Columns = 2;
+      DocState(*doc).DoDataOperation(ocInsertTable, &request);
+    }
+    ASSERT_TRUE(DocTables(*doc).IsRowEndPar(c.RowEnd)) << MainTextParFormats(*doc);
+    const TParFormat& cell = DocCore(*doc).GetPar(c.Start)->Format;
+    EXPECT_EQ(ParFormatGetProp(cell, ppList) != 0, c.ListCells);
+    EXPECT_EQ(ParFormatGetProp(cell, ppAlignment), c.ListCells ? 1 : 0);
+    EXPECT_TRUE(ParFormatsEqual(DocCore(*doc).GetPar(c.RowEnd)->Format, RowEndParFormat()));
+    const std::string expected = MainTextParFormats(*doc);
+    for (const TFormatCase& f : kWritableFormats) {
+      SCOPED_TRACE(f.Name);
+      const TDocPtr reopened{NewHeadlessDoc()};
+      ASSERT_TRUE(Load(*reopened, Save(*doc, f.Format), f.Format));
+      EXPECT_EQ(MainTextParFormats(*reopened), expected);
+      EXPECT_EQ(DocumentText(*reopened), DocumentText(*doc));
+    }
+  }
 }
 
 }  // namespace

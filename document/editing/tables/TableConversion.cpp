@@ -240,8 +240,9 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
                                          ? DocFormats(doc).GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1))
                                          : DocFormats(doc).GetParCharFormat(p, 0);
       for (int32_t c = cells; c < columns; ++c) AppendEmptyCell(*text, rowFormat, charFormat);
+      // The row end is no list item even where the text was one.
       AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
-      AppendParBreakWithFormat(*text, rowFormat);
+      AppendParBreakWithFormat(*text, RowEndParFormat());
       RecordInsertText(doc, at, *text);
       const int32_t added = columns - cells + 1;
       p += added;

@@ -29,12 +29,12 @@
 namespace {
 
 // The row-end paragraph that carries the row, -1 when none does.  The
-// search starts at the row-end paragraph of the row's last layout and
-// widens from there: the paragraphs an edit inserted or deleted since then
-// are passed, not the document.
-int32_t FindRowEndPar(TDoc& doc, const TTableRow* row) {
+// search starts at the row-end paragraph of the row's last layout, moved by
+// shift, and widens from there: the paragraphs an edit inserted or deleted
+// since then are passed, not the document.
+int32_t FindRowEndPar(TDoc& doc, const TTableRow* row, int32_t shift) {
   const int32_t count = DocCore(doc).ParCount();
-  const int32_t hint = std::clamp(row->RowRange.End.Pos.Par, 0, std::max(count - 1, 0));
+  const int32_t hint = std::clamp(row->RowRange.End.Pos.Par + shift, 0, std::max(count - 1, 0));
   const auto carries = [&](int32_t p) { return DocTables(doc).IsRowEndPar(p) && DocTables(doc).GetTableRow(p) == row; };
   for (int32_t d = 0; hint - d >= 0 || hint + d < count; ++d) {
     if (hint - d >= 0 && carries(hint - d)) return hint - d;
@@ -50,9 +50,17 @@ void TFormatRowsOperation::Undo() {
   // The table is laid out again from its first page (the whole document
   // when none of its rows is found).  Tables are runs of paragraphs, so the
   // first row's table starts first.
-  int32_t firstRow = -1;
-  for (const TTableRow* row : Swap.Rows())
-    if (const int32_t p = FindRowEndPar(*Doc, row); p >= 0 && (firstRow < 0 || p < firstRow)) firstRow = p;
+  // Each row is looked for as far from its last layout's place as the row
+  // before it was found: an edit that added or took paragraphs in every row
+  // (a column inserted) moved each row by the rows above it more, and a
+  // search from the old places would pass them all again for each row.
+  int32_t firstRow = -1, shift = 0;
+  for (const TTableRow* row : Swap.Rows()) {
+    const int32_t p = FindRowEndPar(*Doc, row, shift);
+    if (p < 0) continue;
+    shift = p - row->RowRange.End.Pos.Par;
+    if (firstRow < 0 || p < firstRow) firstRow = p;
+  }
   DocState(*Doc).MarkPageDirty(firstRow >= 0 ? DocTables(*Doc).GetTableStartPar(firstRow) : 0);
 }
 

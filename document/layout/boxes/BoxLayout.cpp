@@ -90,9 +90,22 @@ struct TCheckedLines {
   int32_t From = 0;
 };
 
+// Paragraphs First..Last that keep each with the next, Last the end of
+// their chain: a chain that begins among them ends there too.  Kept while
+// the pages are laid out (mfPaginating, from the reset of this state at its
+// start), when the document's keep properties do not change: a chain of
+// thousands of rows (a table of heading rows) is walked once, not again
+// from each page that it runs over.
+struct TKnownKeepChain {
+  const TDoc* Doc = nullptr;
+  int32_t First = 0;
+  int32_t Last = -1;
+};
+
 struct TLayoutState {
   std::vector<TMarker> Markers;
   TKeepChain Chain;
+  TKnownKeepChain KnownChain;
   // Per table laid out (nested tables too), the latest work.
   std::vector<std::shared_ptr<const TTableWork>> Tables;
   TCheckedLines Checked;
@@ -218,10 +231,18 @@ void BeginKeepChain(TBox& box, const TTextPos& start) {
   TDoc& doc = *box.Doc;
   if (c.Active || start.Offset != 0 || box.AreaKind >= akHeaderFooter) return;
   if (!KeepsWithNext(doc, start.Par)) return;
-  const int32_t end = StoryEndOf(doc, start.Par);
-  int32_t last = DocTables(doc).IsTablePar(start.Par) ? DocTables(doc).GetRowEndPar(start.Par) : start.Par;
-  while (last + 1 <= end && KeepsWithNext(doc, last + 1))
-    last = DocTables(doc).IsTablePar(last + 1) ? DocTables(doc).GetRowEndPar(last + 1) : last + 1;
+  TKnownKeepChain& known = State().KnownChain;
+  const bool paginating = DocCore(doc).Mode(mfPaginating);
+  int32_t last;
+  if (paginating && known.Doc == &doc && known.First <= start.Par && start.Par <= known.Last) {
+    last = known.Last;
+  } else {
+    const int32_t end = StoryEndOf(doc, start.Par);
+    last = DocTables(doc).IsTablePar(start.Par) ? DocTables(doc).GetRowEndPar(start.Par) : start.Par;
+    while (last + 1 <= end && KeepsWithNext(doc, last + 1))
+      last = DocTables(doc).IsTablePar(last + 1) ? DocTables(doc).GetRowEndPar(last + 1) : last + 1;
+    if (paginating) known = {&doc, start.Par, last};
+  }
   c.Active = true;
   c.Owner = &box;
   c.LastPar = last;
@@ -1116,6 +1137,10 @@ namespace {
 // The part of the same table laid out before this table box: on this page
 // or an earlier one, never in a header or footer.
 TTableBox* FindPreviousPortion(TTableBox& table) {
+  // A header or footer is laid out whole on each page, and its boxes are
+  // released after: a table there has no earlier part to look for (on
+  // every earlier page, for each page of a long document).
+  if (table.AreaKind == akHeaderFooter) return nullptr;
   TTableBox* found = nullptr;
   std::function<void(TBox&)> scan = [&](TBox& b) {
     for (int i = 0; i < b.ChildCount(); ++i) {

@@ -92,7 +92,7 @@ bool AppendTableText(TDocTables& doc, TMemory& text, int32_t rows, int32_t colum
   for (int32_t k = 0; k < rows; ++k) {
     const TRowDefinition& def =
         templates ? (*templates)[std::min<size_t>(static_cast<size_t>(k), templates->size() - 1)] : plain;
-    if (!AppendRowText(doc, text, def, format, format, charCodes)) return false;
+    if (!AppendRowText(doc, text, def, format, RowEndParFormat(), charCodes)) return false;
   }
   return true;
 }
@@ -153,7 +153,7 @@ bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, i
     TTableRow* row = doc.NewTableRow();
     row->Def = def;
     AppendFormatCode(text, icRowEnd, static_cast<int32_t>(row->Handle()));
-    AppendParBreakWithFormat(text, format);
+    AppendParBreakWithFormat(text, RowEndParFormat());
   }
   return true;
 }

@@ -41,7 +41,9 @@ void AppendEmptyRowLike(TDocTables& doc, int32_t par, const TRowDefinition& def,
 
 // Appends a table of rows x columns (columns 1 to 63, rows at least 1):
 // every row takes the default definition, or with templates the template
-// of its index (the last one for rows beyond them).  Refused (false,
+// of its index (the last one for rows beyond them).  The cells take
+// format, the row ends the row-end format (RowEndParFormat, which every
+// file read gives a row end: no list item, no indents).  Refused (false,
 // nothing appended) for sizes outside those limits or a template whose
 // cell count is not the column count.
 [[nodiscard]] bool AppendTableText(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,
@@ -69,6 +71,7 @@ int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count);
 // template cell's paragraph properties but page break before, style,
 // outline level, list and list level, and after the point's character codes
 // its character properties but font, size, character style and language.
+// The row ends take the row-end format.
 // Refused (false, nothing appended) for sizes outside the limits or an
 // empty template.
 [[nodiscard]] bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,

@@ -868,6 +868,33 @@ TEST_F(PaginationTest, RowsRolledBackWithTheirKeepChainStartTheNextPage) {
   EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
 }
 
+// A chain of rows that keep with the next, longer than a page, then a row
+// that does not, then a chain of four rows that does not fit below it: the
+// second chain starts the next page, its rows together (the end found for
+// the first chain, taken up again on each of its pages, is not the
+// second's).  Laid out again from any page, the pages are the same.
+TEST_F(PaginationTest, KeepChainsLayOutTheSameFromEveryPage) {
+  auto rows = [](int count, bool keep) {
+    std::string d;
+    for (int i = 0; i < count; ++i) d += Row(std::string(keep ? "[keepnext=1]" : "") + "r", "x");
+    return d;
+  };
+  // Paragraph 0, the rows of the first chain from 1, the plain row from 34,
+  // the second chain from 37 and the row after it from 49.
+  TDoc& doc = Build("intro\n" + rows(11, true) + rows(1, false) + rows(4, true) + rows(1, false) + "end");
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_TRUE(IsPaginationComplete(doc));
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+  const int32_t secondChain = PageOfPar(doc, 37);
+  EXPECT_EQ(secondChain, PageOfPar(doc, 34) + 1);
+  EXPECT_EQ(PageOfPar(doc, 49), secondChain);
+  const std::string whole = DescribeAll(doc);
+  for (int32_t k = GetPageCount(doc) - 1; k >= 0; --k) {
+    Paginate(doc, k, INT32_MAX);
+    EXPECT_EQ(DescribeAll(doc), whole) << "from page " << k;
+  }
+}
+
 // A row-end mark that anchors a floating shape is placed once the shape is:
 // the page is laid out again with the shape, and the mark's line with it.
 TEST_F(PaginationTest, ARowEndMarkThatAnchorsAFloatingShapeIsPlaced) {
