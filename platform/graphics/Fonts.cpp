@@ -16,6 +16,7 @@
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/graphics/FontTables.h"
 #include "platform/graphics/Graphics.h"
@@ -895,7 +896,7 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     memo.Color = solid;
     const auto px = int32_t(std::clamp(x, double(lim.Left), double(lim.Right - 1)));
     const auto py = int32_t(std::clamp(baseline, double(lim.Top), double(lim.Bottom - 1)));
-    memo.Reset(target.ScanLine(py)[px]);
+    memo.Reset(std::as_const(target).ScanLine(py)[px]);
   }
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -962,7 +963,7 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     // The pixels below the glyph are asked for all at once: they are mostly
     // outside the processor's caches, and one at a time they wait in turn.
     for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
-      const uint32_t* line = target.ScanLine(top + y) + left;
+      const uint32_t* line = std::as_const(target).ScanLine(top + y) + left;
       __builtin_prefetch(line + x0, 1);
       __builtin_prefetch(line + x1 - 1, 1);
     }
