@@ -16,6 +16,7 @@
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/graphics/FontTables.h"
 #include "platform/graphics/Graphics.h"
@@ -737,9 +738,11 @@ struct TGlyphKeyHash {
 // A glyph's picture in one block, so that drawing it reaches its placing,
 // its rows' ink and its coverage in a few neighbouring cache lines: the
 // header, then each row's first and last column with coverage (Width and
-// -1 for an empty row), then the coverage, 0..255, Width x Rows.
+// -1 for an empty row), then the coverage, 0..255, Width x Rows.  Ink is
+// the box of the pixels with coverage (empty for none).
 struct TGlyphImage {
   int32_t Left = 0, Top = 0, Width = 0, Rows = 0;
+  TRect Ink{};
   const int32_t* Spans() const { return reinterpret_cast<const int32_t*>(this + 1); }
   int32_t* Spans() { return reinterpret_cast<int32_t*>(this + 1); }
   const uint8_t* Coverage() const { return reinterpret_cast<const uint8_t*>(Spans() + 2 * size_t(Rows)); }
@@ -818,6 +821,7 @@ const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
   }
   int32_t* spans = img->Spans();
   const uint8_t* coverage = img->Coverage();
+  TRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t y = 0; y < img->Rows; ++y) {
     int32_t& first = spans[2 * size_t(y)];
     int32_t& last = spans[2 * size_t(y) + 1];
@@ -828,7 +832,10 @@ const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
         if (first == img->Width) first = x;
         last = x;
       }
+    if (first <= last)
+      ink = Rect(std::min(ink.Left, first), std::min(ink.Top, y), std::max(ink.Right, last + 1), y + 1);
   }
+  if (ink.Left <= ink.Right) img->Ink = ink;
   FT_Set_Transform(face, nullptr, nullptr);
   return *cache.emplace(key, std::move(img)).first->second;
 }
@@ -895,8 +902,10 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     memo.Color = solid;
     const auto px = int32_t(std::clamp(x, double(lim.Left), double(lim.Right - 1)));
     const auto py = int32_t(std::clamp(baseline, double(lim.Top), double(lim.Bottom - 1)));
-    memo.Reset(target.ScanLine(py)[px]);
+    memo.Reset(std::as_const(target).ScanLine(py)[px]);
   }
+  // Upright glyphs all stand on the baseline's row.
+  const int32_t baselineRow = int32_t(std::lround(baseline));
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const size_t at = i;
@@ -925,7 +934,7 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
       gy = std::round(gy);
     }
     const double fx = std::floor(gx);
-    const int32_t ix = int32_t(fx), iy = int32_t(std::lround(gy));
+    const int32_t ix = int32_t(fx), iy = upright ? baselineRow : int32_t(std::lround(gy));
     const uint8_t phase = uint8_t(antialiased ? std::min(3, int(std::floor((gx - fx) * 4))) : 0);
     const TGlyphImage* image = nullptr;
     const TGlyphImage** slot = known && upright ? &table.Image[ch][antialiased ? phase : 4] : nullptr;
@@ -962,9 +971,18 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     // The pixels below the glyph are asked for all at once: they are mostly
     // outside the processor's caches, and one at a time they wait in turn.
     for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
-      const uint32_t* line = target.ScanLine(top + y) + left;
+      const uint32_t* line = std::as_const(target).ScanLine(top + y) + left;
       __builtin_prefetch(line + x0, 1);
       __builtin_prefetch(line + x1 - 1, 1);
+    }
+    // A glyph inside the limits inks its own box; a clipped one, what its
+    // rows' ink within the limits covers.
+    const bool whole = x0 == 0 && x1 == img.Width && y0 == 0 && y1 == img.Rows;
+    if (whole && img.Ink.Left < img.Ink.Right) {
+      area.Left = std::min(area.Left, left + img.Ink.Left);
+      area.Top = std::min(area.Top, top + img.Ink.Top);
+      area.Right = std::max(area.Right, left + img.Ink.Right);
+      area.Bottom = std::max(area.Bottom, top + img.Ink.Bottom);
     }
     for (int32_t y = y0; y < y1; ++y) {
       // The row's ink within the limits.
@@ -990,6 +1008,7 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
         // Another background from here on: its blends are kept instead.
         if (++memo.Misses >= 16) memo.Reset(d);
       }
+      if (whole) continue;
       // The first and last inked pixels (those of the row unless clipped).
       int32_t first = from, last = to - 1;
       while (first < to && !coverage[first]) ++first;

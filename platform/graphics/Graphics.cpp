@@ -12,6 +12,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "platform/graphics/Fonts.h"
 
@@ -42,10 +43,19 @@ void MakePresent(const void* block, size_t bytes) {
 }
 }  // namespace
 
-QImage WrapBitmap(TBitmap& bmp) {
+namespace {
+// The image over the bitmap's memory that a canvas's painters draw on: the
+// rows they may reach are marked by each drawing call (TCanvasAccess).
+QImage WrapPixels(TBitmap& bmp) {
   if (bmp.Empty()) return QImage();
-  return QImage(reinterpret_cast<uchar*>(bmp.ScanLine(0)), bmp.Width(), bmp.Height(), bmp.Width() * 4,
-                QImage::Format_RGB32);
+  return QImage(reinterpret_cast<uchar*>(const_cast<uint32_t*>(std::as_const(bmp).ScanLine(0))), bmp.Width(),
+                bmp.Height(), bmp.Width() * 4, QImage::Format_RGB32);
+}
+}  // namespace
+
+QImage WrapBitmap(TBitmap& bmp) {
+  bmp.MarkRowsWritten(0, bmp.Height());
+  return WrapPixels(bmp);
 }
 
 QImage WrapBitmapConst(const TBitmap& bmp) {
@@ -116,6 +126,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     FWidth = other.FWidth;
     FHeight = other.FHeight;
     FBits = other.FBits;
+    MarkAllRowsWritten();
     if (FCanvas) FCanvas->TargetMoved();
   }
   return *this;
@@ -132,6 +143,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
       FBits(std::move(other.FBits)) {
   other.FWidth = other.FHeight = 0;
   other.FBits.clear();
+  other.MarkAllRowsWritten();
 }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
@@ -147,6 +159,8 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     FBits = std::move(other.FBits);
     other.FWidth = other.FHeight = 0;
     other.FBits.clear();
+    MarkAllRowsWritten();
+    other.MarkAllRowsWritten();
     if (FCanvas) FCanvas->TargetMoved();
     if (other.FCanvas) other.FCanvas->TargetMoved();
   }
@@ -179,6 +193,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   FBits.swap(bits);
   FWidth = width;
   FHeight = height;
+  MarkAllRowsWritten();
   if (FCanvas) FCanvas->TargetMoved();
 }
 
@@ -192,7 +207,29 @@ void TBitmap::SetPixel(int32_t x, int32_t y, TColor c) {
   ScanLine(y)[x] = ColorToPixel(c) | kOpaque;
 }
 
-void TBitmap::Fill(TColor c) { std::fill(FBits.begin(), FBits.end(), ColorToPixel(ResolveDrawColor(c)) | kOpaque); }
+void TBitmap::Fill(TColor c) {
+  std::fill(FBits.begin(), FBits.end(), ColorToPixel(ResolveDrawColor(c)) | kOpaque);
+  MarkAllRowsWritten();
+}
+
+void TBitmap::KeepWrittenRows() {
+  if (FWrittenRows) return;
+  FWrittenRows = std::make_unique<uint8_t[]>(size_t(FHeight));
+  MarkAllRowsWritten();
+}
+
+void TBitmap::MarkRowsWritten(int32_t top, int32_t bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, FHeight);
+  if (FWrittenRows && top < bottom) std::fill(&FWrittenRows[size_t(top)], &FWrittenRows[size_t(bottom)], uint8_t(1));
+}
+
+// The marks follow the height; a new picture counts as written everywhere.
+void TBitmap::MarkAllRowsWritten() {
+  if (!FWrittenRows) return;
+  FWrittenRows = std::make_unique<uint8_t[]>(size_t(FHeight));
+  MarkRowsWritten(0, FHeight);
+}
 
 TCanvas& TBitmap::Canvas() {
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>(this);
@@ -311,12 +348,15 @@ struct TCanvasAccess {
       SetClip(extraClip);
       return;
     }
+    // What the painter draws stays within its clip, the limit's rows.
+    const TRect lim = DrawLimit(c, extraClip);
+    c.FTarget->MarkRowsWritten(lim.Top - c.FOrigin.Y, lim.Bottom - c.FOrigin.Y);
     if (c.FPass && c.FPass->Painter.isActive()) {
       Painter = &c.FPass->Painter;
       Painter->save();
       Shared = true;
     } else {
-      Image = WrapBitmap(*c.FTarget);
+      Image = WrapPixels(*c.FTarget);
       if (Image.isNull()) return;
       Own.begin(&Image);
       ++g_paintersMade;
@@ -855,7 +895,7 @@ void TCanvas::BeginPaintPass(const TRect* paintClip) {
   // A print device draws through its own painter all the time.
   if (FDevice) return;
   FPass = std::make_unique<TPass>();
-  FPass->Image = WrapBitmap(*FTarget);
+  FPass->Image = WrapPixels(*FTarget);
   if (!FPass->Image.isNull()) {
     FPass->Painter.begin(&FPass->Image);
     ++g_paintersMade;
@@ -876,7 +916,7 @@ void TCanvas::TargetMoving() {
 
 void TCanvas::TargetMoved() {
   if (!FPass) return;
-  FPass->Image = WrapBitmap(*FTarget);
+  FPass->Image = WrapPixels(*FTarget);
   if (!FPass->Image.isNull()) {
     FPass->Painter.begin(&FPass->Image);
     ++g_paintersMade;

@@ -96,7 +96,11 @@ class TBitmap {
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
-  uint32_t* ScanLine(int32_t y) { return FBits.data() + static_cast<size_t>(y) * FWidth; }
+  // A row to write (the const one only reads it).
+  uint32_t* ScanLine(int32_t y) {
+    if (FWrittenRows) FWrittenRows[y] = 1;
+    return FBits.data() + static_cast<size_t>(y) * FWidth;
+  }
   const uint32_t* ScanLine(int32_t y) const { return FBits.data() + static_cast<size_t>(y) * FWidth; }
   // Pixel as a colour (0x00BBGGRR); clBlack outside the bitmap.
   TColor Pixel(int32_t x, int32_t y) const;
@@ -104,10 +108,26 @@ class TBitmap {
   void Fill(TColor c);
   TCanvas& Canvas();
 
+  // Marks of the rows written, kept from KeepWrittenRows on for an owner
+  // that learns from them which rows still hold what it last put there (a
+  // row it clears stays unmarked until written again).  A row counts as
+  // written once ScanLine hands it out, once a painter of the canvas may
+  // draw on it, and whenever the whole picture is changed or resized.
+  // Without marks every row counts as written.
+  void KeepWrittenRows();
+  bool RowWritten(int32_t y) const { return !FWrittenRows || FWrittenRows[y]; }
+  void ClearRowWritten(int32_t y) {
+    if (FWrittenRows) FWrittenRows[y] = 0;
+  }
+  // Marks the rows [top, bottom) within the bitmap.
+  void MarkRowsWritten(int32_t top, int32_t bottom);
+
  private:
+  void MarkAllRowsWritten();
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::vector<uint32_t> FBits;
+  std::unique_ptr<uint8_t[]> FWrittenRows;
   std::unique_ptr<TCanvas> FCanvas;
 };
 

@@ -21,8 +21,14 @@ std::unique_ptr<TServiceBitmap> g_serviceBitmap;
 
 }  // namespace
 
+// A fill narrower than this writes the rows it finds drawn on without
+// looking at them.
+constexpr int32_t WideFill = 64;
+
 TServiceBitmap::TServiceBitmap(int32_t screenWidth, int32_t screenHeight)
-    : FWidth(std::max(screenWidth, 0) + 32), FHeight(std::max(screenHeight, 0) + 32), FBitmap(new TBitmap) {}
+    : FWidth(std::max(screenWidth, 0) + 32), FHeight(std::max(screenHeight, 0) + 32), FBitmap(new TBitmap) {
+  FBitmap->KeepWrittenRows();
+}
 
 TServiceBitmap::~TServiceBitmap() = default;
 
@@ -42,6 +48,24 @@ TBitmap& TServiceBitmap::Bitmap() { return *FBitmap; }
 
 void TServiceBitmap::ResetClip() { Clip = Rect(0, 0, FBitmap->Width(), FBitmap->Height()); }
 
+bool TServiceBitmap::TRowFills::Hold(int32_t left, int32_t right, uint32_t pixel) const {
+  for (int32_t i = 0; i < Count; ++i)
+    if (Spans[i].Left <= left && right <= Spans[i].Right && Spans[i].Pixel == pixel) return true;
+  return false;
+}
+
+void TServiceBitmap::TRowFills::Add(int32_t left, int32_t right, uint32_t pixel, bool written) {
+  if (written) Count = 0;
+  // The spans the fill covered in part no longer hold their colour
+  // throughout; the oldest goes when there is no room.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < Count; ++i)
+    if (Spans[i].Right <= left || right <= Spans[i].Left) Spans[kept++] = Spans[i];
+  if (kept == Size) std::copy(Spans + 1, Spans + Size, Spans), --kept;
+  Spans[kept++] = TSpan{left, right, pixel};
+  Count = kept;
+}
+
 void TServiceBitmap::FillArea(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) {
   left = std::max({left, Clip.Left, 0});
   top = std::max({top, Clip.Top, 0});
@@ -49,19 +73,36 @@ void TServiceBitmap::FillArea(int32_t left, int32_t top, int32_t right, int32_t 
   bottom = std::min({bottom, Clip.Bottom, FBitmap->Height()});
   if (left >= right || top >= bottom) return;
   const uint32_t pixel = ColorToPixel(color & 0xFFFFFF);
-  // One row is filled pixel by pixel; the others are copies of it, which
-  // the library makes in wide steps.  From the bottom up: the top rows,
-  // which are painted over first, are then the ones still in the caches.
-  // A wide row that already holds the colour (a page's margins and the
-  // room between its lines, painted the same a moment ago) is only read: a
-  // row written leaves the cache to be written back to memory.
-  const uint32_t* row = FBitmap->ScanLine(bottom - 1) + left;
-  std::fill(FBitmap->ScanLine(bottom - 1) + left, FBitmap->ScanLine(bottom - 1) + right, pixel);
+  // A page's margins and the room between its lines hold the page colour
+  // from the last paint (of the same page, or of the one before in the
+  // window), and the desk beside it the desk's: rows nothing was drawn on
+  // since are left alone, unread.  Of the others one row is filled pixel
+  // by pixel and the others are copies of it, which the library makes in
+  // wide steps.  From the bottom up: the top rows, which are painted over
+  // first, are then the ones still in the caches.  A wide row that already
+  // holds the colour is only read: a row written leaves the cache to be
+  // written back to memory.
+  if (FRowFills.size() != size_t(FBitmap->Height())) FRowFills.assign(size_t(FBitmap->Height()), TRowFills{});
+  const TBitmap& pixels = *FBitmap;
   const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
-  const bool wide = right - left >= 64;
-  for (int32_t y = bottom - 2; y >= top; --y) {
+  const bool wide = right - left >= WideFill;
+  const uint32_t* model = nullptr;
+  for (int32_t y = bottom - 1; y >= top; --y) {
+    TRowFills& fills = FRowFills[size_t(y)];
+    const bool written = pixels.RowWritten(y);
+    if (!written && fills.Hold(left, right, pixel)) {
+      if (!model) model = pixels.ScanLine(y) + left;
+      continue;
+    }
     uint32_t* line = FBitmap->ScanLine(y) + left;
-    if (!wide || std::memcmp(line, row, bytes) != 0) std::memcpy(line, row, bytes);
+    if (!model) {
+      std::fill(line, line + (right - left), pixel);
+      model = line;
+    } else if (!wide || std::memcmp(line, model, bytes) != 0) {
+      std::memcpy(line, model, bytes);
+    }
+    fills.Add(left, right, pixel, written);
+    FBitmap->ClearRowWritten(y);
   }
 }
 

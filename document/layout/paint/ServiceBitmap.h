@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -41,7 +42,8 @@ class TServiceBitmap {
   TPoint ViewOrigin;
 
   // Fills [left, right) x [top, bottom) after clipping; colours are
-  // 0x00BBGGRR.
+  // 0x00BBGGRR.  A row that the last fills of those columns left in the
+  // colour, with nothing written on it since, is not touched.
   void FillArea(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color);
   void FillBounds(int32_t left, int32_t top, int32_t width, int32_t height, TColor color) {
     FillArea(left, top, left + width, top + height, color);
@@ -65,10 +67,26 @@ class TServiceBitmap {
   void DrawDashLineV(int32_t x, int32_t yFrom, int style, TColor color, int32_t yTo);
 
  private:
+  // The spans of a row that hold the colour a fill gave them, while the
+  // bitmap's mark says the row was not written since.
+  struct TRowFills {
+    struct TSpan {
+      int32_t Left, Right;
+      uint32_t Pixel;
+    };
+    static constexpr int Size = 4;  // the desk, a page and the desk again
+    TSpan Spans[Size];
+    int32_t Count = 0;
+    bool Hold(int32_t left, int32_t right, uint32_t pixel) const;
+    // A fill of the span; after a write elsewhere on the row (written) it
+    // is all that is known of the row.
+    void Add(int32_t left, int32_t right, uint32_t pixel, bool written);
+  };
   bool DashOn(int style, int32_t along) const;
   int32_t FWidth;
   int32_t FHeight;
   std::unique_ptr<TBitmap> FBitmap;
+  std::vector<TRowFills> FRowFills;  // one a row of the bitmap
 };
 
 // The border thickness in pixels (1 by default; the interface scale may

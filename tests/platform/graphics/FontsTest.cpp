@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -448,6 +450,8 @@ TEST(Fonts, WholePixelPathIsCrispAndGlyphRunPathIsSmoothAndFractional) {
 // A clip that cuts through glyphs keeps exactly the pixels of the unclipped
 // drawing inside it and leaves the rest alone; edges blend with the colour
 // beneath, fully covered pixels take the text colour.
+// The area the drawing reports changed is the box of the pixels it changed,
+// the whole text's and the clipped text's alike.
 TEST(Fonts, ClippedTextMatchesTheUnclippedDrawingInsideTheClip) {
   constexpr TColor Beneath = 0x3080C0, Ink = 0x102050;
   auto draw = [](const TRect* clip) {
@@ -457,7 +461,16 @@ TEST(Fonts, ClippedTextMatchesTheUnclippedDrawingInsideTheClip) {
     k.Font.Name = "Liberation Serif";
     k.Font.EmPixels = 31.5;
     k.Font.Color = Ink;
+    TRect changed{};
+    k.OnChanged = [&](const TRect& r) { changed = r; };
     k.GlyphRunOut(4.25, 36, u"Wgj@B", nullptr, clip);
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x)
+        if (b.Pixel(x, y) != Beneath)
+          box = Rect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                     std::max(box.Bottom, y + 1));
+    EXPECT_TRUE(changed == box) << (clip ? "clipped" : "whole");
     return b;
   };
   const TBitmap whole = draw(nullptr);

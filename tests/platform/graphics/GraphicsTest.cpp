@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 
@@ -138,6 +141,63 @@ TEST(Graphics, ResizedPicturesAreWhiteWhereNewAndKeepTheirOverlap) {
     EXPECT_EQ(b.Pixel(0, 0), clRed);
     b.SetSize(side, side * 2);
     EXPECT_EQ(CountPixels(b, Rect(0, 0, side, side * 2), clWhite), side * side * 2);
+  }
+}
+
+// Once a bitmap keeps marks of its written rows, a row counts as written
+// when ScanLine hands it out, when a canvas's painter may reach it (the
+// rows of its clip, or all of them), when text is drawn on it, and
+// everywhere after a change of the whole picture; reading marks nothing.
+TEST(Graphics, WrittenRowsAreMarkedByEveryWayOfWriting) {
+  TBitmap b(60, 20);
+  const auto marks = [&] {
+    std::string s;
+    for (int32_t y = 0; y < b.Height(); ++y) s += b.RowWritten(y) ? '#' : '.';
+    return s;
+  };
+  const auto clear = [&] {
+    for (int32_t y = 0; y < b.Height(); ++y) b.ClearRowWritten(y);
+  };
+  b.ClearRowWritten(3);
+  EXPECT_EQ(marks(), std::string(20, '#'));  // without marks every row counts
+  b.KeepWrittenRows();
+  EXPECT_EQ(marks(), std::string(20, '#'));
+  clear();
+  (void)std::as_const(b).ScanLine(1);
+  (void)b.Pixel(2, 2);
+  EXPECT_EQ(marks(), std::string(20, '.'));
+  b.ScanLine(1)[0] = 0;
+  b.SetPixel(5, 3, clRed);
+  b.MarkRowsWritten(18, 25);
+  EXPECT_EQ(marks(), ".#.#..............##");
+
+  TCanvas& c = b.Canvas();
+  clear();
+  c.SetClipRect(Rect(0, 6, 60, 9));
+  c.Brush.Color = clBlue;
+  c.Ellipse(Rect(0, 0, 60, 20));
+  EXPECT_EQ(marks(), "......###...........");
+  c.ClearClip();
+  c.MoveTo(0, 0);
+  c.LineTo(1, 0);
+  EXPECT_EQ(marks(), std::string(20, '#'));
+
+  clear();
+  c.Font.Name = "Liberation Sans";
+  c.Font.Height = -8;
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.TextOut(2, 10, "x");
+  const std::string text = marks();
+  EXPECT_NE(text.find('#'), std::string::npos);
+  EXPECT_EQ(text.substr(0, 10), std::string(10, '.'));
+
+  const TBitmap other(60, 20);
+  for (int change = 0; change < 3; ++change) {
+    clear();
+    if (change == 0) b.Fill(clWhite);
+    if (change == 1) b = other;
+    if (change == 2) b.SetSize(60, 24);
+    EXPECT_EQ(marks(), std::string(size_t(b.Height()), '#')) << change;
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "document/layout/paint/DocumentPaint.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -75,6 +78,96 @@ TEST_F(ServiceBitmapTest, AWideFillOverwritesEveryOddPixelOfRowsThatMostlyHoldIt
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 132; ++x) green += wide.GetPixel(x, y) == clGreen;
     EXPECT_EQ(green, 128 * 30);
+  }
+}
+
+// A wide fill leaves alone the rows that still hold its colour from the
+// last wide fills of those columns.  Against a twin whose every row counts
+// as drawn on before each step (every fill writes as it finds): paints of
+// a print layout's background (the desk, a page and the desk again, the
+// page moved now and then, a band of rows at times), each followed by a
+// little drawing by every means: wide and narrow fills under a clip,
+// single pixels, rows written through ScanLine, the canvas's painter with
+// and without its clip, and text.
+TEST_F(ServiceBitmapTest, WideFillsLeaveAloneOnlyTheRowsNothingDrewOnSince) {
+  TServiceBitmap kept(200, 40), full(200, 40);  // 232 x 72
+  kept.AllocateDib();
+  full.AllocateDib();
+  std::mt19937 random(11);
+  const auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  const auto same = [&](const std::string& what) {
+    for (int32_t row = 0; row < kept.Height(); ++row) {
+      const uint32_t* a = std::as_const(kept.Bitmap()).ScanLine(row);
+      const uint32_t* b = std::as_const(full.Bitmap()).ScanLine(row);
+      if (!std::equal(a, a + kept.Width(), b)) {
+        ADD_FAILURE() << what << ", row " << row;
+        return false;
+      }
+    }
+    return true;
+  };
+  const TColor colors[] = {clWhite, 0x808080, clRed};
+  int32_t pageLeft = 50, pageRight = 180;
+  for (int paint = 0; paint < 200; ++paint) {
+    if (pick(5) == 0) {
+      pageLeft = 40 + pick(20);
+      pageRight = pageLeft + 100 + pick(60);
+    }
+    const TColor page = pick(8) ? clWhite : clRed;
+    const bool band = pick(4) == 0;
+    const int32_t bandTop = pick(60), bandBottom = bandTop + 1 + pick(20);
+    for (TServiceBitmap* sb : {&kept, &full}) {
+      if (sb == &full) sb->Bitmap().MarkRowsWritten(0, sb->Height());
+      if (band) sb->Clip = Rect(0, bandTop, 232, bandBottom);
+      sb->FillArea(0, 0, pageLeft, 72, 0x808080);
+      sb->FillArea(pageLeft, 0, pageRight, 72, page);
+      sb->FillArea(pageRight, 0, 232, 72, 0x808080);
+      sb->ResetClip();
+    }
+    if (!same("paint " + std::to_string(paint))) return;
+    for (int step = pick(4); step > 0; --step) {
+      const int kind = pick(7);
+      const int32_t x = pick(232), y = pick(72), w = 1 + pick(120), h = 1 + pick(30);
+      const TColor color = colors[pick(3)];
+      const bool clipped = pick(2) != 0, narrow = pick(2) != 0;
+      const TRect clip = Rect(pick(100), pick(30), 132 + pick(100), 42 + pick(30));
+      const int32_t thin = 1 + pick(8);
+      for (TServiceBitmap* sb : {&kept, &full}) {
+        if (sb == &full) sb->Bitmap().MarkRowsWritten(0, sb->Height());
+        TCanvas& canvas = sb->Canvas();
+        switch (kind) {
+          case 0:  // narrow and wide fills anywhere, under a clip or not
+            if (clipped) sb->Clip = clip;
+            sb->FillArea(x, y, x + (narrow ? thin : w), y + h, color);
+            sb->ResetClip();
+            break;
+          case 1: sb->SetPixel(x, y, color); break;
+          case 2: sb->Bitmap().ScanLine(y)[x] = 0xFF000000u | color; break;
+          case 3:  // the painter, within a clip rectangle or anywhere
+            if (clipped) canvas.SetClipRect(Rect(x, y, x + w, y + 4));
+            canvas.Brush.Color = color;
+            canvas.Brush.Style = TBrushStyle::bsSolid;
+            canvas.Pen.Color = clBlue;
+            canvas.Ellipse(Rect(x - 20, y - 10, x + w, y + std::min(h, 8)));
+            canvas.ClearClip();
+            break;
+          case 4:
+            canvas.Pen.Color = color;
+            canvas.MoveTo(x, y);
+            canvas.LineTo(x + w, y + h);
+            break;
+          default:
+            canvas.Font.Name = "Liberation Sans";
+            canvas.Font.Height = -(6 + h / 4);
+            canvas.Font.Color = kind == 5 ? clBlack : clBlue;
+            canvas.Font.Antialiased = kind == 5;
+            canvas.Brush.Style = TBrushStyle::bsClear;
+            canvas.TextOutW(x - 10, y - 6, u"Wag jy, Quiz!");
+            break;
+        }
+      }
+      if (!same("paint " + std::to_string(paint) + ", drawing " + std::to_string(kind))) return;
+    }
   }
 }
 
