@@ -214,7 +214,7 @@ void TBitmap::Fill(TColor c) {
 
 void TBitmap::KeepWrittenRows() {
   if (FWrittenRows) return;
-  FWrittenRows = std::make_unique<uint8_t[]>(size_t(FHeight));
+  FWrittenRows = std::make_unique<uint8_t[]>(size_t(std::max(FHeight, 1)));
   MarkAllRowsWritten();
 }
 
@@ -227,7 +227,8 @@ void TBitmap::MarkRowsWritten(int32_t top, int32_t bottom) {
 // The marks follow the height; a new picture counts as written everywhere.
 void TBitmap::MarkAllRowsWritten() {
   if (!FWrittenRows) return;
-  FWrittenRows = std::make_unique<uint8_t[]>(size_t(FHeight));
+  // One mark at least: an empty picture's ScanLine(0) marks a row too.
+  FWrittenRows = std::make_unique<uint8_t[]>(size_t(std::max(FHeight, 1)));
   MarkRowsWritten(0, FHeight);
 }
 
