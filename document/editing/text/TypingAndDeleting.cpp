@@ -160,9 +160,10 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
 }
 
 // A range's end past a table's last mark is the start of the paragraph
-// after the table.
+// after the table (in the table's story: a table can end its story).
 TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
-  if (end.Par >= 0 && end.Par + 1 < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(end.Par) &&
+  if (end.Par >= 0 && end.Par < DocCore(doc).ParCount() &&
+      end.Par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(end.Par)) && DocTables(doc).IsTablePar(end.Par) &&
       !DocTables(doc).IsTablePar(end.Par + 1) && end.Offset >= ParLength(doc, end.Par))
     end = MakePos(end.Par + 1, 0);
   return end;
@@ -623,7 +624,35 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
 
 }  // namespace
 
+namespace {
+
+// Where table rows go for the caret: never into a cell's text or before a
+// row's end mark, which would cut the row.  In a row they go in before it;
+// from its row-end paragraph before the row after it, or past the table's
+// last row behind the table (behind the end of its story too, where the
+// table ends it); behind a paragraph's mark at the start of the next.
+TTextPos RowsInsertionPoint(TDoc& doc, const TTextPos& caret) {
+  if (DocTables(doc).IsRowEndPar(caret.Par)) return MakePos(caret.Par + 1, 0);
+  if (DocTables(doc).IsTablePar(caret.Par)) return MakePos(DocTables(doc).GetRowStartPar(caret.Par), 0);
+  if (caret.Offset >= ParLength(doc, caret.Par) &&
+      caret.Par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(caret.Par)))
+    return MakePos(caret.Par + 1, 0);
+  return caret;
+}
+
+}  // namespace
+
 void TDocText::PrepareSelectionForTyping() { PrepareSelectionForInsertion(Doc(), true); }
+
+TTextPos TDocText::PrepareFragmentInsertion(const TMemory& fragment) {
+  TDoc& doc = Doc();
+  const bool rows = FragmentHoldsTableMarks(fragment);
+  PrepareSelectionForInsertion(doc, !rows);
+  if (DocSelection(doc).HasSelection()) return DocSelection(doc).Selection->GetItem(0)->Start.Pos;
+  if (rows) return RowsInsertionPoint(doc, DocSelection(doc).Caret.Pos);
+  MoveTypingCaretOffRowEnd(doc);
+  return DocSelection(doc).Caret.Pos;
+}
 
 void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
   TDoc& doc = Doc();
@@ -679,7 +708,7 @@ void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
 
 void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
   TDoc& doc = Doc();
-  PrepareSelectionForInsertion(doc, !FragmentHoldsTableMarks(fragment));
+  const TTextPos at = PrepareFragmentInsertion(fragment);
   if (DocSelection(doc).HasSelection()) {
     const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
@@ -687,9 +716,9 @@ void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
-  MoveTypingCaretOffRowEnd(doc);
-  InsertFragment(fragment, DocSelection(doc).Caret.Pos, parBreakCount, GetStoryOfPar(DocSelection(doc).Caret.Pos.Par),
-                 flags);
+  // The caret's story: rows that go behind a table at its story's end
+  // stand behind the story's last paragraph.
+  InsertFragment(fragment, at, parBreakCount, GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), flags);
 }
 
 void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
