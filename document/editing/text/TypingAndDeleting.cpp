@@ -477,9 +477,10 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
 // caret behind a paragraph's mark (the end of a selection of whole cells)
 // stands at the start of the next paragraph first.
 void MoveTypingCaretOffRowEnd(TDoc& doc) {
-  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, DocSelection(doc).Caret.Pos.Par) &&
-      DocSelection(doc).Caret.Pos.Par + 1 < DocCore(doc).ParCount())
-    SetEditCaret(doc, MakePos(DocSelection(doc).Caret.Pos.Par + 1, 0));
+  const int32_t caretPar = DocSelection(doc).Caret.Pos.Par;
+  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, caretPar) &&
+      caretPar < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(caretPar)))
+    SetEditCaret(doc, MakePos(caretPar + 1, 0));
   const TTextPos at = DocSelection(doc).Caret.Pos;
   if (!DocTables(doc).IsRowEndPar(at.Par)) return;
   TTextPos pos = DocTables(doc).GetPosPastRowEnd(at);

@@ -200,6 +200,10 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
        [](TUndoTestDoc& d) { TypeAt(d, Pos(1, 0), u"X\rY"); }, "[table=1]ab{cell}\n[table=1]{row}\nX\nYafter"},
       {"typing at the row end that ends the story goes into the last cell", "x\nab{cell}\n{row 0 1000}",
        [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X\rY"); }, "x\n[table=1]abX\n[table=1]Y{cell}\n[table=1]{row}"},
+      {"... also when the notes' text follows the main text", "x\nab{cell}\n{row 0 1000}\n#footnotes\nnote",
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X"); }, "x\n[table=1]abX{cell}\n[table=1]{row}\nnote"},
+      {"... and behind that row end's mark", "x\nab{cell}\n{row 0 1000}\n#footnotes\nnote",
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 1), u"X"); }, "x\n[table=1]abX{cell}\n[table=1]{row}\nnote"},
       {"typing over a selection from a table to behind the story's last mark goes before that mark", Cell,
        [](TUndoTestDoc& d) {
          DocSelection(d.Doc()).SetSelection(1, 0, 2, 6, 0);
