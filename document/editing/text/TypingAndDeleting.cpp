@@ -126,11 +126,25 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
 
 }  // namespace
 
+namespace {
+
+// Where the text behind a deletion from start begins: at the start, or,
+// when whole paragraphs went to the end of the story, before the mark of
+// the paragraph that ends the story now.
+TTextPos PosBehindDeletion(TDoc& doc, int story, const TTextPos& start) {
+  TTextPos pos = start;
+  if (start.Par > DocCore(doc).GetStoryEnd(story) && start.Par > DocCore(doc).StoryStart(story))
+    DocSelection(doc).SetPosBeforeParMark(pos, start.Par - 1);
+  return pos;
+}
+
+}  // namespace
+
 void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
   const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, DocCore(doc).Mode(mfFieldEdgesDetached));
   (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
   DocCore(doc).SetMode(mfFieldIndexDirty, true);
-  if (!moved.empty()) ReattachMarks(doc, moved, start);
+  if (!moved.empty()) ReattachMarks(doc, moved, PosBehindDeletion(doc, story, start));
 }
 
 namespace {
@@ -402,9 +416,8 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   DocTables(doc).ClearTableCaches();
   // 15: the caret.
   const bool storyEndsBefore = start.Par > DocCore(doc).GetStoryEnd(story);
-  TTextPos caret = start;
-  if (storyEndsBefore) DocSelection(doc).SetPosBeforeParMark(caret, start.Par - 1);
-  if (!moved.empty()) ReattachMarks(doc, moved, storyEndsBefore ? caret : start);
+  const TTextPos caret = PosBehindDeletion(doc, story, start);
+  if (!moved.empty()) ReattachMarks(doc, moved, caret);
   for (int32_t& t : d.TouchedTables)
     if (t > start.Par) t = std::max(start.Par, t - removedPars);
   SetEditCaret(doc, caret);

@@ -443,11 +443,19 @@ TEST_F(TableEditing, MatchPreviousTable) {
 TEST_F(TableEditing, DeletedRowsTakeTheirFieldsWhole) {
   const std::string grid = "before\n" + Cell("{<h:0:88}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") +
                            Cell("D") + Cell("{<k:0:88}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after";
+  const std::string endingTheText = "be{<m}fore\n" + Cell("A") + Row("0 1000") + Cell("B{>m}") + T + "{row 0 1000}";
   Run({
       {"the first row", grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 4, 1); }, ocDeleteCells, nullptr,
        "before\n" + Cell("D") + Cell("{<k}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after"},
       {"the last row", grid, [](TTestDoc& t) { Select(t.Doc(), 5, 0, 8, 1); }, ocDeleteCells, nullptr,
        "before\n" + Cell("{<h}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "after"},
+      // A bookmark reaching into rows that end the text keeps its end
+      // before the mark that ends the text now (it was put back behind the
+      // text's end, in no paragraph).
+      {"the rows of a table that ends the text", endingTheText, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 4, 1); },
+       ocDeleteCells, nullptr, "be{<m}fore{>m}"},
+      {"the last row of a table that ends the text", endingTheText, [](TTestDoc& t) { Select(t.Doc(), 3, 0, 4, 1); },
+       ocDeleteCells, nullptr, "be{<m}fore\n" + Cell("A") + T + "{>m}{row 0 1000}"},
   });
 }
 
