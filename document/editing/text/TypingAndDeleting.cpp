@@ -57,6 +57,12 @@ struct TDeletion {
 
 int32_t ParLength(TDoc& doc, int32_t par) { return DocCore(doc).GetParLength(par); }
 
+// Another paragraph of the story follows the paragraph (a table may end its
+// story, and the next story's paragraphs follow in the document).
+bool StoryGoesOnAfter(TDoc& doc, int32_t par) {
+  return par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(par));
+}
+
 // A field mark taken out of a range before it is deleted, to be put back
 // at the range's start.
 struct TMovedMark {
@@ -124,10 +130,6 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
   DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
-}  // namespace
-
-namespace {
-
 // Where the text behind a deletion from start begins: at the start, or,
 // when whole paragraphs went to the end of the story, before the mark of
 // the paragraph that ends the story now.
@@ -176,9 +178,9 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
 // A range's end past a table's last mark is the start of the paragraph
 // after the table (in the table's story: a table can end its story).
 TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
-  if (end.Par >= 0 && end.Par < DocCore(doc).ParCount() &&
-      end.Par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(end.Par)) && DocTables(doc).IsTablePar(end.Par) &&
-      !DocTables(doc).IsTablePar(end.Par + 1) && end.Offset >= ParLength(doc, end.Par))
+  if (end.Par >= 0 && end.Par < DocCore(doc).ParCount() && StoryGoesOnAfter(doc, end.Par) &&
+      DocTables(doc).IsTablePar(end.Par) && !DocTables(doc).IsTablePar(end.Par + 1) &&
+      end.Offset >= ParLength(doc, end.Par))
     end = MakePos(end.Par + 1, 0);
   return end;
 }
@@ -491,8 +493,7 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
 // stands at the start of the next paragraph first.
 void MoveTypingCaretOffRowEnd(TDoc& doc) {
   const int32_t caretPar = DocSelection(doc).Caret.Pos.Par;
-  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, caretPar) &&
-      caretPar < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(caretPar)))
+  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, caretPar) && StoryGoesOnAfter(doc, caretPar))
     SetEditCaret(doc, MakePos(caretPar + 1, 0));
   const TTextPos at = DocSelection(doc).Caret.Pos;
   if (!DocTables(doc).IsRowEndPar(at.Par)) return;
@@ -636,10 +637,6 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
   toCaret(at);
 }
 
-}  // namespace
-
-namespace {
-
 // Where table rows go for the caret: never into a cell's text or before a
 // row's end mark, which would cut the row.  In a row they go in before it;
 // from its row-end paragraph before the row after it, or past the table's
@@ -648,9 +645,7 @@ namespace {
 TTextPos RowsInsertionPoint(TDoc& doc, const TTextPos& caret) {
   if (DocTables(doc).IsRowEndPar(caret.Par)) return MakePos(caret.Par + 1, 0);
   if (DocTables(doc).IsTablePar(caret.Par)) return MakePos(DocTables(doc).GetRowStartPar(caret.Par), 0);
-  if (caret.Offset >= ParLength(doc, caret.Par) &&
-      caret.Par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(caret.Par)))
-    return MakePos(caret.Par + 1, 0);
+  if (caret.Offset >= ParLength(doc, caret.Par) && StoryGoesOnAfter(doc, caret.Par)) return MakePos(caret.Par + 1, 0);
   return caret;
 }
 
