@@ -3,10 +3,12 @@
 // the format of text that was gone; typing or pasting over a selection
 // with a table in it left the selection and put the text elsewhere;
 // Backspace from a table's first cell into an empty list item took the cell
-// out of its table.
+// out of its table; rows pasted over a selection into a table that ends the
+// text went into its last cell's text.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
@@ -309,6 +311,61 @@ TEST(EditingFaults, BackspaceFromATablesFirstCellIntoAnEmptyListItemKeepsTheTabl
       ASSERT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
     }
     EXPECT_EQ(kdr.DocDump(doc), opened);
+  }));
+}
+
+// Rows of a web page pasted over a selection from the end of the text
+// before a table into the table's last row, the table ending the text: the
+// selection stays (Delete takes nothing from the middle of a paragraph into
+// a table) and the rows go in behind the table's last row, as rows.  They
+// went into the last cell's text, leaving rows with more and fewer cells
+// than their definitions.  The model stays sound, the saved file reads back
+// as the document, Undo gives back the opened one and Redo the paste.
+TEST(EditingFaults, RowsPastedOverASelectionIntoATableThatEndsTheTextGoBehindItsLastRow) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi before\\par\n"
+                 "\\trowd\\cellx1000\\cellx2000\\intbl Apple\\cell Pear\\cell\\row\n"
+                 "\\trowd\\cellx1000\\cellx2000\\intbl Plum\\cell Fig\\cell\\row}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(DocTables(doc).IsRowEndPar(DocCore(doc).GetStoryEnd(stMain))) << "the table ends the text";
+    const std::string opened = kdr.DocDump(doc);
+    PutForeignClipboard({{"text/html",
+                          "<html><body><table><tr><td>s0</td><td>s1</td></tr><tr><td>r0</td><td>r1</td></tr>"
+                          "</table></body></html>"}});
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Key(VK_END);
+    kdr.Key(VK_DOWN, ssShift);
+    kdr.Key(VK_DOWN, ssShift);
+    kdr.Idle();
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    ASSERT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 6));
+    ASSERT_GE(DocSelection(doc).Selection->Last()->End.Pos.Par, 4) << "the selection reaches the last row";
+    kdr.Key('V', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    EXPECT_EQ(kdr.DocText(doc), "before\r\nApple\tPear\r\nPlum\tFig\r\ns0\ts1\r\nr0\tr1\r\n");
+    EXPECT_EQ(DocTables(doc).GetTableStartPar(1), 1);
+    EXPECT_EQ(DocTables(doc).GetTableEndPar(1), 12) << "one table of four rows";
+    const std::string pasted = kdr.DocDump(doc);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    // The rows and their texts read back; the pasted text's font and
+    // language codes (lent by the paste target) are left out: the saved file
+    // gives that text the paragraph's own.
+    const std::regex charCodes(R"(\{(font|lang|color)=[^}]*\})");
+    EXPECT_EQ(std::regex_replace(kdr.ReadDocumentDump(path), charCodes, ""), std::regex_replace(pasted, charCodes, ""));
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocDump(doc), opened);
+    kdr.Key('Y', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocDump(doc), pasted);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
   }));
 }
 

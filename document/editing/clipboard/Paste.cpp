@@ -267,23 +267,30 @@ void TPasteState::InsertNormal() {
     DocText(Target).TypeFragment(*fragment, 0, flags);
     return;
   }
-  std::unique_ptr<TMemory> fragment(NewMemory());
-  int32_t parCount = Result.ParCount;
-  const TTextPos start = InsertionStart();
+  ReadContentFormats();
+  PlacePastedShapes();
+  std::unique_ptr<TMemory> content(NewMemory());
+  InsertDocument(Target, *Carrier, Result.ParCount, *content);
+  if (content->Length() == 0) return;
+  // Where the content goes is settled before it is typed, as the typing
+  // will find it (rows never go into a cell's text; a selection that
+  // reaches into a table without taking it whole is not replaced): a table
+  // at the content's start begins a paragraph there, and the after-paste
+  // formatting covers the content from there.
+  const TTextPos start = DocText(Target).PrepareFragmentInsertion(*content);
   // The formats at the insertion point, for the after-paste formatting.
   const TParFormat targetPar = DocCore(Target).GetPar(DocSelection(Target).Caret.Pos.Par)->Format;
   DocFormats(Target).GetTypingFormat(start, true);
   const TCharFormat targetChar = DocFormats(Target).TypingFormat;
-  ReadContentFormats();
-  PlacePastedShapes();
+  int32_t parCount = Result.ParCount;
+  std::unique_ptr<TMemory> fragment(NewMemory());
   if (DocTables(*Carrier).IsTablePar(0) && start.Offset != 0) {
     // A table never begins inside a paragraph.
     AppendFormatCode(*fragment, icSpecialChar, chParMark);
     AppendParBreakWithFormat(*fragment, DocCore(Target).GetPar(start.Par)->Format);
     ++parCount;
   }
-  InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
-  if (fragment->Length() == 0) return;
+  fragment->AppendMemory(*content);
   DocText(Target).TypeFragment(*fragment, parCount, flags);
   DocLists(Target).MergePastedLists();
   AfterPasteFormatting(start, targetPar, targetChar);

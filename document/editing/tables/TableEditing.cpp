@@ -50,11 +50,22 @@ void QueueTableSelection(TDoc& doc, const TTextPos& start, const TTextPos& end) 
   MakeRangeFromPositions(*DocSelection(doc).Selection->GetItem(0), start, end);
 }
 
-void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text) {
-  const int story = DocCore(doc).GetStoryOfPar(std::min(pos.Par, DocCore(doc).ParCount() - 1));
-  DocState(doc).MarkPageDirty(std::min(pos.Par, DocCore(doc).ParCount() - 1));
+namespace {
+
+void RecordInsertInStory(TDoc& doc, int story, const TTextPos& pos, const TMemory& text) {
+  DocState(doc).MarkPageDirty(std::min(pos.Par, DocCore(doc).GetStoryEnd(story)));
   (new TInsDelOperation(doc, story, pos, text))->ExecuteAndRecord();
   DocTables(doc).ClearTableCaches();
+}
+
+}  // namespace
+
+void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text) {
+  RecordInsertInStory(doc, DocCore(doc).GetStoryOfPar(std::min(pos.Par, DocCore(doc).ParCount() - 1)), pos, text);
+}
+
+void RecordInsertBehind(TDoc& doc, int32_t par, const TMemory& text) {
+  RecordInsertInStory(doc, DocCore(doc).GetStoryOfPar(par), MakePos(par + 1, 0), text);
 }
 
 void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end) {

@@ -23,6 +23,10 @@ void QueueTableSelection(TDoc& doc, const TTextPos& start, const TTextPos& end);
 // Inserts stored text (paragraphs ended by 0x1D, 0x1E and their formats) at
 // a position.
 void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text);
+// Inserts whole paragraphs of stored text behind a paragraph, in its story:
+// behind a table that ends its story too, where the paragraph after the
+// row end is the next story's first.
+void RecordInsertBehind(TDoc& doc, int32_t par, const TMemory& text);
 // Deletes from start to end inside one story.
 void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end);
 // A paragraph break at a position: the part before it ends with a paragraph

@@ -100,7 +100,10 @@ void InsertRowLike(TDocTables& tables, TDoc& doc, const TRowInfo& ref, int32_t a
     for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
   std::unique_ptr<TMemory> text(NewMemory());
   AppendEmptyRowLike(tables, ref.First, def, *text);
-  RecordInsertText(doc, MakePos(at, 0), *text);
+  if (last)
+    RecordInsertBehind(doc, at - 1, *text);
+  else
+    RecordInsertText(doc, MakePos(at, 0), *text);
   QueueTableCaret(doc, MakePos(at, 0));
 }
 

@@ -439,7 +439,7 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
         for (int32_t c = 0; c < def.CellCount(); ++c) AppendEmptyCell(*text, format, charFormat);
         AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
         AppendParBreakWithFormat(*text, DocCore(doc).GetPar(above.RowEnd)->Format);
-        RecordInsertText(doc, MakePos(above.RowEnd + 1, 0), *text);
+        RecordInsertBehind(doc, above.RowEnd, *text);
       }
       // The new rows copy the row above them, the cell's index with it.
       columns.insert(columns.begin() + g + 1, static_cast<size_t>(perGap[static_cast<size_t>(g)]), own);

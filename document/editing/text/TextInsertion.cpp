@@ -464,8 +464,11 @@ void KeepParagraphsInTable(TMemory& text) {
 void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story,
                               uint32_t flags) {
   TDoc& doc = Doc();
+  // Behind the story's last paragraph (whole paragraphs appended to it)
+  // there is no text of its own around the position.
+  const bool inStory = pos.Par <= GetStoryEnd(story);
   std::vector<TField*> links;
-  if (parBreakCount == 0 && pos.Par < ParCount()) {
+  if (parBreakCount == 0 && inStory) {
     TTextRange one;
     MakeCharRange(one, pos.Par, pos.Offset);
     links = CollectEqualHyperlinks(doc, one);
@@ -478,10 +481,10 @@ void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int3
   std::unique_ptr<TMemory> text(fragment.Clone());
   // Inside a table (past the start of its first paragraph) new paragraphs
   // stay in the cell; before a table they stand before it.
-  if (pos.Par < ParCount() && DocTables(doc).IsTablePar(pos.Par) &&
+  if (inStory && DocTables(doc).IsTablePar(pos.Par) &&
       (pos.Offset > 0 || (pos.Par > StoryStart(story) && DocTables(doc).IsTablePar(pos.Par - 1))))
     KeepParagraphsInTable(*text);
-  if (!(flags & ifNoTrailingFormat) && pos.Par < ParCount()) {
+  if (!(flags & ifNoTrailingFormat) && inStory) {
     const TCharFormat behind = FormatBehind(doc, pos);
     const TCharFormat end = FormatAtFragmentEnd(*text, behind);
     AppendCharFormatCodes(*text, behind, &end);

@@ -57,6 +57,12 @@ struct TDeletion {
 
 int32_t ParLength(TDoc& doc, int32_t par) { return DocCore(doc).GetParLength(par); }
 
+// Another paragraph of the story follows the paragraph (a table may end its
+// story, and the next story's paragraphs follow in the document).
+bool StoryGoesOnAfter(TDoc& doc, int32_t par) {
+  return par < DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(par));
+}
+
 // A field mark taken out of a range before it is deleted, to be put back
 // at the range's start.
 struct TMovedMark {
@@ -124,13 +130,23 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
   DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
+// Where the text behind a deletion from start begins: at the start, or,
+// when whole paragraphs went to the end of the story, before the mark of
+// the paragraph that ends the story now.
+TTextPos PosBehindDeletion(TDoc& doc, int story, const TTextPos& start) {
+  TTextPos pos = start;
+  if (start.Par > DocCore(doc).GetStoryEnd(story) && start.Par > DocCore(doc).StoryStart(story))
+    DocSelection(doc).SetPosBeforeParMark(pos, start.Par - 1);
+  return pos;
+}
+
 }  // namespace
 
 void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
   const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, DocCore(doc).Mode(mfFieldEdgesDetached));
   (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
   DocCore(doc).SetMode(mfFieldIndexDirty, true);
-  if (!moved.empty()) ReattachMarks(doc, moved, start);
+  if (!moved.empty()) ReattachMarks(doc, moved, PosBehindDeletion(doc, story, start));
 }
 
 namespace {
@@ -160,10 +176,11 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
 }
 
 // A range's end past a table's last mark is the start of the paragraph
-// after the table.
+// after the table (in the table's story: a table can end its story).
 TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
-  if (end.Par >= 0 && end.Par + 1 < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(end.Par) &&
-      !DocTables(doc).IsTablePar(end.Par + 1) && end.Offset >= ParLength(doc, end.Par))
+  if (end.Par >= 0 && end.Par < DocCore(doc).ParCount() && StoryGoesOnAfter(doc, end.Par) &&
+      DocTables(doc).IsTablePar(end.Par) && !DocTables(doc).IsTablePar(end.Par + 1) &&
+      end.Offset >= ParLength(doc, end.Par))
     end = MakePos(end.Par + 1, 0);
   return end;
 }
@@ -401,9 +418,8 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   DocTables(doc).ClearTableCaches();
   // 15: the caret.
   const bool storyEndsBefore = start.Par > DocCore(doc).GetStoryEnd(story);
-  TTextPos caret = start;
-  if (storyEndsBefore) DocSelection(doc).SetPosBeforeParMark(caret, start.Par - 1);
-  if (!moved.empty()) ReattachMarks(doc, moved, storyEndsBefore ? caret : start);
+  const TTextPos caret = PosBehindDeletion(doc, story, start);
+  if (!moved.empty()) ReattachMarks(doc, moved, caret);
   for (int32_t& t : d.TouchedTables)
     if (t > start.Par) t = std::max(start.Par, t - removedPars);
   SetEditCaret(doc, caret);
@@ -476,9 +492,9 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
 // caret behind a paragraph's mark (the end of a selection of whole cells)
 // stands at the start of the next paragraph first.
 void MoveTypingCaretOffRowEnd(TDoc& doc) {
-  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, DocSelection(doc).Caret.Pos.Par) &&
-      DocSelection(doc).Caret.Pos.Par + 1 < DocCore(doc).ParCount())
-    SetEditCaret(doc, MakePos(DocSelection(doc).Caret.Pos.Par + 1, 0));
+  const int32_t caretPar = DocSelection(doc).Caret.Pos.Par;
+  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, caretPar) && StoryGoesOnAfter(doc, caretPar))
+    SetEditCaret(doc, MakePos(caretPar + 1, 0));
   const TTextPos at = DocSelection(doc).Caret.Pos;
   if (!DocTables(doc).IsRowEndPar(at.Par)) return;
   TTextPos pos = DocTables(doc).GetPosPastRowEnd(at);
@@ -621,9 +637,31 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
   toCaret(at);
 }
 
+// Where table rows go for the caret: never into a cell's text or before a
+// row's end mark, which would cut the row.  In a row they go in before it;
+// from its row-end paragraph before the row after it, or past the table's
+// last row behind the table (behind the end of its story too, where the
+// table ends it); behind a paragraph's mark at the start of the next.
+TTextPos RowsInsertionPoint(TDoc& doc, const TTextPos& caret) {
+  if (DocTables(doc).IsRowEndPar(caret.Par)) return MakePos(caret.Par + 1, 0);
+  if (DocTables(doc).IsTablePar(caret.Par)) return MakePos(DocTables(doc).GetRowStartPar(caret.Par), 0);
+  if (caret.Offset >= ParLength(doc, caret.Par) && StoryGoesOnAfter(doc, caret.Par)) return MakePos(caret.Par + 1, 0);
+  return caret;
+}
+
 }  // namespace
 
 void TDocText::PrepareSelectionForTyping() { PrepareSelectionForInsertion(Doc(), true); }
+
+TTextPos TDocText::PrepareFragmentInsertion(const TMemory& fragment) {
+  TDoc& doc = Doc();
+  const bool rows = FragmentHoldsTableMarks(fragment);
+  PrepareSelectionForInsertion(doc, !rows);
+  if (DocSelection(doc).HasSelection()) return DocSelection(doc).Selection->GetItem(0)->Start.Pos;
+  if (rows) return RowsInsertionPoint(doc, DocSelection(doc).Caret.Pos);
+  MoveTypingCaretOffRowEnd(doc);
+  return DocSelection(doc).Caret.Pos;
+}
 
 void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
   TDoc& doc = Doc();
@@ -679,7 +717,7 @@ void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
 
 void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
   TDoc& doc = Doc();
-  PrepareSelectionForInsertion(doc, !FragmentHoldsTableMarks(fragment));
+  const TTextPos at = PrepareFragmentInsertion(fragment);
   if (DocSelection(doc).HasSelection()) {
     const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
@@ -687,9 +725,9 @@ void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
-  MoveTypingCaretOffRowEnd(doc);
-  InsertFragment(fragment, DocSelection(doc).Caret.Pos, parBreakCount, GetStoryOfPar(DocSelection(doc).Caret.Pos.Par),
-                 flags);
+  // The caret's story: rows that go behind a table at its story's end
+  // stand behind the story's last paragraph.
+  InsertFragment(fragment, at, parBreakCount, GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), flags);
 }
 
 void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {

@@ -335,9 +335,11 @@ TCompoundFragment* TDocTables::GetColumnCells(const TTextRange& rows, int32_t lo
 
 TTextPos TDocTables::GetPosPastRowEnd(const TTextPos& pos) {
   if (!IsRowEndPar(pos.Par)) return pos;
+  // Never into the next story: a table may end its own.
+  const int32_t last = GetStoryEnd(GetStoryOfPar(pos.Par));
   int32_t p = pos.Par + 1;
-  while (p < ParCount() && (IsRowEndPar(p) || IsMergedCellContinuation(p))) p = GetCellEndPar(p) + 1;
-  return p < ParCount() ? MakeParStartPos(p) : pos;
+  while (p <= last && (IsRowEndPar(p) || IsMergedCellContinuation(p))) p = GetCellEndPar(p) + 1;
+  return p <= last ? MakeParStartPos(p) : pos;
 }
 
 void TDocTables::ClearTableCaches() { Tables.ClearCaches(); }

@@ -29,6 +29,7 @@
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocPtr.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/doc/Documents.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
@@ -59,6 +60,7 @@
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/ModelDump.h"
 #include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -787,6 +789,60 @@ TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
     TDoc& doc = target.Doc();
     EXPECT_EQ(Text(doc), c.After);
     for (int32_t p = 1; p < DocCore(doc).GetStoryEnd(stMain); ++p) EXPECT_TRUE(DocTables(doc).IsTablePar(p)) << p;
+  }
+}
+
+// Rows copied as HTML, pasted over a selection made as the user makes it
+// (from inside one row into another, or from the text before the table
+// into a row): the selection goes as Delete over it would take it (cell
+// contents, whole rows, or nothing when it reaches into a table from the
+// middle of a paragraph), then the rows go in as rows where the caret
+// stands, never into a cell's text.  Every row keeps as many cells as its
+// definition; one undo step gives back the document, its redo the paste.
+TEST_F(ClipboardPaste, RowsPastedOverASelectionReachingIntoATableStayWholeRows) {
+  // 0 before; 1-3 the row t, 4-6 u, 7-9 v; 10 after (when there).
+  const std::string rows = TableRow(2, "t") + TableRow(2, "u") + TableRow(2, "v");
+  const std::string withAfter = "before\n" + rows + "after",
+                    endingTheText = "before\n" + rows.substr(0, rows.size() - 1);
+  struct TCase {
+    const char* Title;
+    const std::string& Document;
+    int32_t StartPar, StartOffset, EndPar, EndOffset;  // as the pointer selects
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"from inside a row into the next: the cells of the column take the pasted cells", withAfter, 1, 1, 4, 1,
+       "before\ns0|\nt1|\n#\ns1|\nu1|\n#\nv0|\nv1|\n#\nafter"},
+      {"from a row's start to inside the next: its two rows' cells", withAfter, 1, 0, 5, 1,
+       "before\ns0|\ns1|\n#\nr0|\nr1|\n#\nv0|\nv1|\n#\nafter"},
+      {"a whole row: its cells take the first pasted row's", withAfter, 4, 0, 6, 1,
+       "before\nt0|\nt1|\n#\ns0|\ns1|\n#\nv0|\nv1|\n#\nafter"},
+      {"from the text before into a row: before the row after it", withAfter, 0, 2, 4, 1,
+       "before\nt0|\nt1|\n#\nu0|\nu1|\n#\ns0|\ns1|\n#\nr0|\nr1|\n#\nv0|\nv1|\n#\nafter"},
+      {"from the text before into the last row of a table that ends the text: behind that row", endingTheText, 0, 2, 7,
+       0, "before\nt0|\nt1|\n#\nu0|\nu1|\n#\nv0|\nv1|\n#\ns0|\ns1|\n#\nr0|\nr1|\n#"},
+      {"the whole text of a table that ends it: behind its last row", endingTheText, 0, 0, 7, 1,
+       "before\nt0|\nt1|\n#\nu0|\nu1|\n#\nv0|\nv1|\n#\ns0|\ns1|\n#\nr0|\nr1|\n#"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    CopyTable(TableRow(2, "s") + TableRow(2, "r") + "x", 0, 5);
+    TTestDoc target(c.Document);
+    TDoc& doc = target.Doc();
+    // An undo step needs a window.
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
+    const std::string before = DumpModel(doc);
+    DocSelection(doc).SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+    DocSelection(doc).Caret = TCaretPos{DocSelection(doc).Selection->Last()->End.Pos, 0, 0};
+    Paste(doc, pmPaste, HtmlClipFormat());
+    EXPECT_EQ(Text(doc), c.After);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    const std::string after = DumpModel(doc);
+    DocUndo(doc).Undo();
+    EXPECT_TRUE(DumpModel(doc) == before) << "the undo did not give the document back:\n" << Text(doc);
+    DocUndo(doc).Redo();
+    EXPECT_TRUE(DumpModel(doc) == after) << "the redo did not give the paste back:\n" << Text(doc);
   }
 }
 

@@ -246,13 +246,12 @@ TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
   const struct {
     const char* Name;
     TTextPos CopyStart, CopyEnd;  // equal: "Q" typed
-    const char* Expected;         // '*': any paragraphs
+    const char* Expected;
   } cases[] = {
       {"a letter typed", MakePos(0, 0), MakePos(0, 0), "before|a|bQ||c|d||after|z||end"},
       {"text pasted", MakePos(7, 0), MakePos(7, 2), "before|a|baf||c|d||after|z||end"},
-      // (the row's cell may begin with an empty paragraph: a table pasted
-      // behind the start of a paragraph gets a paragraph mark before it)
-      {"a table row pasted", MakePos(8, 0), MakePos(9, 1), "before|a|b||*z||c|d||after|z||end"},
+      // (as a row of its own, before the row after the selection)
+      {"a table row pasted", MakePos(8, 0), MakePos(9, 1), "before|a|b||z||c|d||after|z||end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -283,16 +282,7 @@ TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
       DocState(*doc).DoDataOperation(ocPasteData, &paste);
     }
     EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
-    const std::string text = Text(*doc), expected = c.Expected;
-    const size_t any = expected.find('*');
-    if (any == std::string::npos) {
-      EXPECT_EQ(text, expected);
-    } else {
-      EXPECT_EQ(text.substr(0, any), expected.substr(0, any)) << text;
-      const std::string tail = expected.substr(any + 1);
-      EXPECT_TRUE(text.size() >= any + tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
-          << text;
-    }
+    EXPECT_EQ(Text(*doc), c.Expected);
     const std::string after = EditSessionRtf(*doc);
     DocUndo(*doc).Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";

@@ -105,6 +105,11 @@ class TDocText : public virtual TDocCore {
                                 int32_t parBreakCount, uint32_t flags);
   void AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags);
   void PrepareSelectionForTyping();
+  // Makes the selection ready for the fragment as TypeFragment does and
+  // gives where the fragment goes: the start of the selection it replaces,
+  // else its place at the caret (table rows never go into a cell's text; at
+  // the end of a story that ends with a table, behind its last paragraph).
+  TTextPos PrepareFragmentInsertion(const TMemory& fragment);
   // Code 83: before a character is typed over a multiple selection, an
   // empty overtype marker at each range's start and the ranges deleted;
   // FlushDeferredRefresh ends such an overtype.

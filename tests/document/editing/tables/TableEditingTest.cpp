@@ -217,6 +217,37 @@ TEST_F(TableEditing, InsertRows) {
 // Each run of selected rows gets as many new rows, made like the run's first
 // row (above) or its last (below), next to the run: the rows of each case
 // have their own edges, so a row made from the wrong one shows.
+// Rows that go in below the last row of a table that ends the main text
+// stay in the main text, also when the notes' text follows it (they went to
+// the start of the notes); undo and redo move them back and forth.
+TEST_F(TableEditing, RowsBelowATableThatEndsTheMainTextStayInTheMainText) {
+  TSplitCellsRequest twoRows{1, 2};
+  const struct {
+    const char* Title;
+    uint8_t Code;
+    void* Data;
+  } ways[] = {{"insert rows below", ocInsertRowsBelow, nullptr},
+              {"split a cell into two rows", ocSplitCells, &twoRows}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.Title);
+    TTestDoc t("before\n" + Cell("A") + Row("0 1000") + "#footnotes\nnote");
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    CaretAt(doc, 1, 0);
+    DocState(doc).DoDataOperation(w.Code, w.Data);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 5);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+    EXPECT_TRUE(DocTables(doc).IsRowEndPar(4));
+    EXPECT_EQ(t.Describe(5), "note");
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 3);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+    DocUndo(doc).Redo();
+    EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 5);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+  }
+}
+
 TEST_F(TableEditing, InsertRowsBesideRunsOfSelectedRows) {
   // Paragraphs 1-3, 4-6 and 7-9 are the three rows.
   const std::string r1 = Cell("A") + Cell("B") + Row("0 1000 2000");
@@ -412,11 +443,19 @@ TEST_F(TableEditing, MatchPreviousTable) {
 TEST_F(TableEditing, DeletedRowsTakeTheirFieldsWhole) {
   const std::string grid = "before\n" + Cell("{<h:0:88}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") +
                            Cell("D") + Cell("{<k:0:88}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after";
+  const std::string endingTheText = "be{<m}fore\n" + Cell("A") + Row("0 1000") + Cell("B{>m}") + T + "{row 0 1000}";
   Run({
       {"the first row", grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 4, 1); }, ocDeleteCells, nullptr,
        "before\n" + Cell("D") + Cell("{<k}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after"},
       {"the last row", grid, [](TTestDoc& t) { Select(t.Doc(), 5, 0, 8, 1); }, ocDeleteCells, nullptr,
        "before\n" + Cell("{<h}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "after"},
+      // A bookmark reaching into rows that end the text keeps its end
+      // before the mark that ends the text now (it was put back behind the
+      // text's end, in no paragraph).
+      {"the rows of a table that ends the text", endingTheText, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 4, 1); },
+       ocDeleteCells, nullptr, "be{<m}fore{>m}"},
+      {"the last row of a table that ends the text", endingTheText, [](TTestDoc& t) { Select(t.Doc(), 3, 0, 4, 1); },
+       ocDeleteCells, nullptr, "be{<m}fore\n" + Cell("A") + T + "{>m}{row 0 1000}"},
   });
 }
 

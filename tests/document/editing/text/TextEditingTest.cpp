@@ -200,6 +200,10 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
        [](TUndoTestDoc& d) { TypeAt(d, Pos(1, 0), u"X\rY"); }, "[table=1]ab{cell}\n[table=1]{row}\nX\nYafter"},
       {"typing at the row end that ends the story goes into the last cell", "x\nab{cell}\n{row 0 1000}",
        [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X\rY"); }, "x\n[table=1]abX\n[table=1]Y{cell}\n[table=1]{row}"},
+      {"... also when the notes' text follows the main text", "x\nab{cell}\n{row 0 1000}\n#footnotes\nnote",
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X"); }, "x\n[table=1]abX{cell}\n[table=1]{row}\nnote"},
+      {"... and behind that row end's mark", "x\nab{cell}\n{row 0 1000}\n#footnotes\nnote",
+       [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 1), u"X"); }, "x\n[table=1]abX{cell}\n[table=1]{row}\nnote"},
       {"typing over a selection from a table to behind the story's last mark goes before that mark", Cell,
        [](TUndoTestDoc& d) {
          DocSelection(d.Doc()).SetSelection(1, 0, 2, 6, 0);
@@ -225,6 +229,37 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
          Delete(d, Pos(0, 0), Pos(3, 0), dfAllowStoryEnd);
        },
        "y"},
+  });
+}
+
+// Whole table rows typed over a selection that reaches into a table (as a
+// paste of rows types them) go in as rows: never into a cell's text, which
+// would leave rows with more or fewer cells than their definitions.
+void TypeRowsOver(TUndoTestDoc& d, const TTextPos& start, const TTextPos& end) {
+  DocSelection(d.Doc()).SetSelection(start.Par, start.Offset, end.Par, end.Offset, 0);
+  DocSelection(d.Doc()).Caret.Pos = DocSelection(d.Doc()).Selection->Last()->End.Pos;
+  const std::unique_ptr<TMemory> rows = d.Text("[table=1]s0{cell}\n[table=1]s1{cell}\n[table=1]{row 0 1000 2000}\n");
+  DocText(d.Doc()).TypeFragment(*rows, 3, 0);
+}
+
+TEST_F(TextEditing, RowsTypedOverASelectionReachingIntoATableGoInAsRows) {
+  const char* const twoRows =
+      "before\nt0{cell}\nt1{cell}\n{row 0 1000 2000}\nu0{cell}\nu1{cell}\n{row 0 1000 2000}\nafter";
+  const char* const endingTheText = "before\nt0{cell}\nt1{cell}\n{row 0 1000 2000}";
+  const std::string withNotes = std::string(endingTheText) + "\n#footnotes\nnote";
+  RunBoundaryCases({
+      {"from the text before into the first row: before the row after it", twoRows,
+       [](TUndoTestDoc& d) { TypeRowsOver(d, Pos(0, 2), Pos(1, 1)); },
+       "before\n[table=1]t0{cell}\n[table=1]t1{cell}\n[table=1]{row}\n[table=1]s0{cell}\n[table=1]s1{cell}\n"
+       "[table=1]{row}\n[table=1]u0{cell}\n[table=1]u1{cell}\n[table=1]{row}\nafter"},
+      {"into the last row of a table that ends the text: behind that row", endingTheText,
+       [](TUndoTestDoc& d) { TypeRowsOver(d, Pos(0, 2), Pos(1, 1)); },
+       "before\n[table=1]t0{cell}\n[table=1]t1{cell}\n[table=1]{row}\n[table=1]s0{cell}\n[table=1]s1{cell}\n"
+       "[table=1]{row}"},
+      {"... also when the notes' text follows the main text", withNotes.c_str(),
+       [](TUndoTestDoc& d) { TypeRowsOver(d, Pos(0, 2), Pos(1, 1)); },
+       "before\n[table=1]t0{cell}\n[table=1]t1{cell}\n[table=1]{row}\n[table=1]s0{cell}\n[table=1]s1{cell}\n"
+       "[table=1]{row}\nnote"},
   });
 }
 
