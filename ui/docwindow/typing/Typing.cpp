@@ -9,6 +9,7 @@
 #include "platform/base/CodePages.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/ModeFlags.h"
@@ -193,6 +194,10 @@ void FollowTypedWord(TDoc& doc, bool delimiter) {
 // multiple selection and no typing point.
 bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
   TDoc& doc = *FDoc;
+  if (!IsMultipleSelection(doc) && !DocCore(doc).Mode(mfOvertypeMultiSelection)) return false;
+  // The steps of the key stroke (three a place: a column of a long table
+  // has hundreds) leave the pages to be laid out once, at its end.
+  TPostActionsHold hold(doc);
   bool joined = false;
   if (IsMultipleSelection(doc)) {
     DocState(doc).OperationNameOverride = kTextInputName;
@@ -204,6 +209,7 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
   std::vector<TField*> points = TypingPoints(doc);
   if (points.empty()) {
     DocCore(doc).SetMode(mfOvertypeMultiSelection, false);
+    FlushHeldPostActions(doc);
     return joined;
   }
   TPushedMode noPaint(DocCore(doc), mfNoPaintAfterEdit);
@@ -245,6 +251,7 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     mark->Flags = flags;
     step(ocInsertFieldMarks, mark);
   }
+  FlushHeldPostActions(doc);
   // The sound of a correction, for the last place typed at.
   if (corrected) GetSoundService().FireSoundEvent(seAutoCorrect);
   return true;

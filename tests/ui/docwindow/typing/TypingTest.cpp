@@ -9,6 +9,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/Operation.h"
+#include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/facets/DocFormats.h"
@@ -451,6 +452,51 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   Form->KeyDown(right, 0);
   type(u'z');
   EXPECT_EQ(text(), "xpzha xta xmma");
+}
+
+// The layout service of the window tests, counting the paginations asked of
+// it.
+class TCountingLayoutView : public TLayoutViewService {
+ public:
+  void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage) override {
+    ++Paginations;
+    TLayoutViewService::Paginate(doc, firstPage, lastPage);
+  }
+  int Paginations = 0;
+};
+
+// A key stroke over many selected places (a selected column of a long
+// table) lays the pages out once, not after each of the steps it takes at
+// every place: a column of some hundred cells made typing a word take
+// minutes.  The text and the one undo step per key stroke stay.
+TEST_F(TypingTest, AKeyStrokeOverManySelectedPlacesLaysThePagesOutOnce) {
+  std::string lines;
+  for (int i = 0; i < 12; ++i) lines += "word number " + std::to_string(i) + "\n";
+  TDoc& doc = Open(lines + "end");
+  TCountingLayoutView counting;
+  TScopedSeam<TDocViewService> view{SetDocViewService, GetDocViewService, &counting};
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(0);
+  for (int32_t par = 0; par < 12; ++par) DocSelection(doc).Selection->Add(par, 0, par, 4);
+  DocSelection(doc).Caret = TCaretPos{MakePos(11, 4), 0, 0};
+  const int32_t before = DocUndo(doc).UndoIndex;
+  for (char16_t ch : {u'x', u' '}) {
+    counting.Paginations = 0;
+    Form->KeyPress(ch);
+    EXPECT_LE(counting.Paginations, 1);
+  }
+  auto text = [&doc](int32_t par) {
+    std::u16string t;
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(par); ++i) t += DocCore(doc).GetParChar(par, i);
+    return Utf16ToUtf8(t);
+  };
+  for (int32_t par = 0; par < 12; ++par) EXPECT_EQ(text(par), "x  number " + std::to_string(par));
+  // Each key stroke is one step.
+  DocUndo(doc).Undo(true);
+  EXPECT_EQ(text(5), "x number 5");
+  DocUndo(doc).Undo(true);
+  EXPECT_EQ(text(5), "word number 5");
+  EXPECT_EQ(DocUndo(doc).UndoIndex, before);
 }
 
 // The places AutoCorrect was asked to look back from.
