@@ -205,7 +205,6 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     DocCore(doc).SetMode(mfOvertypeMultiSelection, true);
     joined = true;
   }
-  if (!DocCore(doc).Mode(mfOvertypeMultiSelection)) return false;
   std::vector<TField*> points = TypingPoints(doc);
   if (points.empty()) {
     DocCore(doc).SetMode(mfOvertypeMultiSelection, false);
