@@ -561,8 +561,10 @@ void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos
       } else {
         GiveParStyle(doc, par, 0);
       }
+      // The story the deletion emptied: while a header or footer is edited,
+      // that header or footer only, not the others of the story.
       TTextRange storyRange;
-      GetStoryRange(story, storyRange);
+      GetCurrentStoryRange(storyRange);
       for (TField* f : DocFields(doc).GetFieldsInRange(storyRange))
         if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story)
           DocFields(doc).RemoveField(f);
