@@ -561,11 +561,23 @@ void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos
       } else {
         GiveParStyle(doc, par, 0);
       }
+      // The fields left empty in the story the deletion emptied: while a
+      // header or footer is edited, that header or footer only.  A field
+      // that still shows text stays: the headers and footers a deletion
+      // over the whole story does not cross keep their text and fields.
       TTextRange storyRange;
-      GetStoryRange(story, storyRange);
+      GetCurrentStoryRange(storyRange);
+      auto holdsText = [&](TField* f) {
+        std::u16string text;
+        GetMultiParText(*DocFields(doc).GetFieldRangePtr(f), 0, text);
+        return !text.empty();
+      };
+      std::vector<TField*> empty;
       for (TField* f : DocFields(doc).GetFieldsInRange(storyRange))
-        if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story)
-          DocFields(doc).RemoveField(f);
+        if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story &&
+            !holdsText(f))
+          empty.push_back(f);
+      for (TField* f : empty) DocFields(doc).RemoveField(f);
     }
     ClearEditSelection(doc);
   }

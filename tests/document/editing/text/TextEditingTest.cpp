@@ -389,6 +389,47 @@ TEST_F(TextEditing, TheHeaderTextOfASectionThatGoesGoesWithIt) {
       "onetwo\n{<h1}head one{>h1}");
 }
 
+// Select All and Delete: the deletion over the whole story clears the fields
+// it left empty, in the story it emptied only.  The page fields of headers
+// and footers it did not empty keep their marks, and undo and redo go
+// exactly.
+TEST_F(TextEditing, AWholeStoryDeletionClearsOnlyTheFieldsItEmptied) {
+  // The emptied mark takes the default character format.
+  const std::string reset =
+      "{font=0}{size=24}{/b}{/i}{/strike}{/dstrike}{ul=0}{ulcolor=0xFF000000}{cstyle=-1}{/smallcaps}{/caps}"
+      "{/shadow}{/outline}{/emboss}{/engrave}{color=0xFF000000}{highlight=0xFF000000}{script=0}{scale=100}"
+      "{spacing=0}{offset=0}{kern=0}{lang=1033}";
+  const char* const headers = "one\n#headers\n{<h0:5}head{>h0}\n{<h1:5}Page {<p:0:33}1{>p} of {<n:0:26}2{>n}{>h1}";
+  const std::string footer = "\n{<h1}Page {<p}1{>p} of {<n}2{>n}{>h1}";
+  const struct {
+    const char* Title;
+    const char* Text;
+    bool EditHeader;  // the first header is edited
+    int32_t Caret, FromPar, ToPar, ToOffset;
+    std::string After;
+  } cases[] = {
+      {"the edited header", headers, true, 1, 1, 1, 5, "one\n{<h0}{>h0}" + reset + footer},
+      {"the whole header story, none edited", headers, false, 1, 1, 2, 30, "one\n{<h0}{>h0}" + reset + footer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TUndoTestDoc d(c.Text);
+    TDoc& doc = d.Doc();
+    DocSections(doc).UpdateSectionTable();
+    DocSections(doc).GetSection(0)->HeadersFooters[0] = &d.T().Field("h0");
+    DocSections(doc).GetSection(0)->HeadersFooters[1] = &d.T().Field("h1");
+    if (c.EditHeader) DocSections(doc).EditedHeaderFooter = &d.T().Field("h0");
+    DocSelection(doc).PlaceCaretAt(Pos(c.Caret, 1), 0);
+    ExpectEdit(
+        d,
+        [&](TDoc& doc) {
+          TPushedMode wholeStory(DocCore(doc), mfWholeStoryDeletion);
+          DocText(doc).DeleteSelection(nullptr, Pos(c.FromPar, 0), Pos(c.ToPar, c.ToOffset), 0);
+        },
+        c.After);
+  }
+}
+
 TEST_F(TextEditing, DeletionKeepsTheStoryEndAndTheFirstParagraphsFormat) {
   RunBoundaryCases({
       {"select all and delete leaves one empty paragraph", "one\ntwo\nthree",
