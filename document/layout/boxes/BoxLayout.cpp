@@ -1480,15 +1480,34 @@ class TTableLayout {
     int32_t cellPar = row.Range.Start.Pos.Par;
     row.PrevRight = t.Margins.Left + def.Left;
     int32_t& prevRight = row.PrevRight;
+    // The merges this row's continuations went on with.
+    std::vector<const TCellBox*> continued;
     for (int i = 0; i < def.CellCount() && cellPar < row.EndPar; ++i) {
       TTextRange cellRange;
       DocTables(Doc).GetCellRange(cellPar, cellRange);
       const TTableCell& entry = def.Cells[i];
       const bool continuation = entry.Merged && !entry.MergeFirst;
+      // The merge a continuation goes on with is a cell of an earlier row
+      // ending at its right edge.  Cells of no width share the edge of the
+      // cell beside them: a cell of this row placed in an earlier box (the
+      // row is split) is not one, and each merge goes on once, else the
+      // same paragraphs would be laid out again in a second box while the
+      // first holds their lines; a merged cell is taken before a plain one
+      // there, else the rest of the merge's text is never placed.
       TCellBox* above = nullptr;
+      bool aboveMerged = false;
       if (continuation)
-        for (TCellBox* c : Prev)
-          if (c->Entry() && NearlyEqualTwips(c->Entry()->RightEdge, entry.RightEdge)) above = c;
+        for (TCellBox* c : Prev) {
+          if (!c->Entry() || c->Row == row.Row || !NearlyEqualTwips(c->Entry()->RightEdge, entry.RightEdge) ||
+              std::find(continued.begin(), continued.end(), c) != continued.end())
+            continue;
+          const bool merged = c->Entry()->Merged;
+          if (merged || !aboveMerged) {
+            above = c;
+            aboveMerged = merged;
+          }
+        }
+      if (above) continued.push_back(above);
       if (above && above->Parent == &t) {
         LayoutMergedContinuationCell(t, row.Row, row.Range, i, cellRange, above->Twips.Left, above->Twips.Right,
                                      rowTop);

@@ -14,6 +14,7 @@
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/facets/DocObjects.h"
 #include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
@@ -960,6 +961,45 @@ TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
       const TPoint o = box.ToPagePixels({});
       EXPECT_NE(FindNearestBox(last, o.X + 1, o.Y, asMainAndNotes, true), &box) << c.Name;
     }
+  }
+}
+
+// Cells of no width share their right edge with the cell beside them, and
+// a long one runs over several pages.  On each page after the first a
+// vertical merge goes on in its own cell only, and once: the row's long
+// cell placed on the page before is not taken for it, nor is one merge
+// taken for two continuations at its edge, nor a plain cell at its edge.
+// So no paragraph is laid out in two boxes (the second took the lines the
+// first still listed, and the layout read their freed paragraph), every
+// line is listed once and the whole merge is shown.
+TEST_F(PaginationTest, ACellAtTheEdgeOfAVerticalMergeIsNotTakenForTheMerge) {
+  struct TCase {
+    const char* Name;
+    std::string Table;
+  };
+  const TCase cases[] = {
+      {"the continuation first",
+       "A{cell}\nb0{cell}\n{row 0 1200+ 2400}\n{cell}\n" + Words(30) + "{cell}\n{row 0 1200^ 1200}\nend"},
+      {"the long cell first",
+       "b0{cell}\nA{cell}\n{row 0 1200 1200+}\n" + Words(30) + "{cell}\n{cell}\n{row 0 1200 1200^}\nend"},
+      {"two continuations at the merge's edge", "A{cell}\n" + Words(30) +
+                                                    "{cell}\nb0{cell}\n{row 0 1200+ 1200+ 2400}\n"
+                                                    "{cell}\n{cell}\nb1{cell}\n{row 0 1200^ 1200^ 2400}\nend"},
+      {"a plain cell at the merge's edge", "A{cell}\n[table=1]" + Words(10) + "\n[table=1]" + Words(10) + "\n" +
+                                               Words(10) +
+                                               "{cell}\n{cell}\n{row 0 1200 2400+ 2400}\n"
+                                               "b1{cell}\n{cell}\n{cell}\n{row 0 1200 2400^ 2400}\nend"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(c.Table);
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_GE(GetPageCount(doc), 2) << c.Name;
+    EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+      EXPECT_TRUE(DocCore(doc).GetPar(p)->IsPlaced() || DocTables(doc).IsMergedCellContinuation(p))
+          << c.Name << ": paragraph " << p;
+    EXPECT_TRUE(PlacedLinesAreOnThePages(doc)) << c.Name;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name;
   }
 }
 
