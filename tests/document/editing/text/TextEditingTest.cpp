@@ -22,6 +22,7 @@
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/FieldCodes.h"
@@ -394,9 +395,11 @@ TEST_F(TextEditing, TheHeaderTextOfASectionThatGoesGoesWithIt) {
 // and footers it did not empty keep their marks, and undo and redo go
 // exactly.
 TEST_F(TextEditing, AWholeStoryDeletionClearsOnlyTheFieldsItEmptied) {
-  // The emptied mark takes the default character format.
+  // The emptied mark takes the default character format (its font is the
+  // default font's handle, which depends on the fonts registered so far).
   const std::string reset =
-      "{font=0}{size=24}{/b}{/i}{/strike}{/dstrike}{ul=0}{ulcolor=0xFF000000}{cstyle=-1}{/smallcaps}{/caps}"
+      "{font=" + std::to_string(GetDefaultCharFormat()[cpFont]) +
+      "}{size=24}{/b}{/i}{/strike}{/dstrike}{ul=0}{ulcolor=0xFF000000}{cstyle=-1}{/smallcaps}{/caps}"
       "{/shadow}{/outline}{/emboss}{/engrave}{color=0xFF000000}{highlight=0xFF000000}{script=0}{scale=100}"
       "{spacing=0}{offset=0}{kern=0}{lang=1033}";
   const char* const headers = "one\n#headers\n{<h0:5}head{>h0}\n{<h1:5}Page {<p:0:33}1{>p} of {<n:0:26}2{>n}{>h1}";
