@@ -24,6 +24,7 @@
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "platform/graphics/Graphics.h"
@@ -247,6 +248,63 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
 // went to the end of all headers and footers, where no header holds the
 // text), and a table inserted there through Insert > Table stays in the
 // header, which goes on being edited.  Undo gives the header back.
+// The left margin beside the first line of a paragraph, in the window.
+TPoint BesideLine(TDoc& doc, TDocForm& window, int32_t par) {
+  const TLine& line = *DocCore(doc).GetLine(par, 0);
+  const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
+  return window.DocToClient(TPoint{origin.X - 20, origin.Y + DocView(doc).TwipsToPixelsY(line.Y) + 4});
+}
+
+// A double click beside the last line of the body text (or of the edited
+// header) selects that paragraph and leaves the caret in the body (in the
+// header): the paragraph after it is the next header or footer, which
+// nobody edits, and Ctrl+A and typing went there.
+TEST(HeaderFooter, AParagraphSelectedBesideItsLineKeepsTheCaretInItsStory) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/headed.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\header\\pard Top\\par}"
+                 "{\\footer\\pard Bottom\\par}\\pard Hello\\par\\pard world\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& window = *kdr.ActiveWindow();
+    TField* header = DocSections(doc).GetHeaderFooter(0, hfHeader);
+    TField* footer = DocSections(doc).GetHeaderFooter(0, hfFooter);
+    ASSERT_TRUE(header && footer);
+    const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(last + 1), stHeadersFooters);
+
+    // The body's last paragraph; Ctrl+A and typing then replace the body.
+    TPoint at = BesideLine(doc, window, last);
+    kdr.DoubleClickDocument(at.X, at.Y);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stMain);
+    kdr.Key('A', ssCtrl);
+    kdr.Type("Body");
+    EXPECT_EQ(kdr.DocText(doc), "Body");
+    EXPECT_EQ(ContainerText(doc, header), "Top");
+    EXPECT_EQ(ContainerText(doc, footer), "Bottom");
+
+    // The edited header's last paragraph, with the footer after it.
+    at = AreaPoint(doc, window, 0, false);
+    kdr.DoubleClickDocument(at.X, at.Y);
+    ASSERT_EQ(DocSections(doc).EditedHeaderFooter, header);
+    TTextRange held;
+    DocFields(doc).GetFieldRange(header, held);
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(held.End.Pos.Par + 1), stHeadersFooters);
+    at = BesideLine(doc, window, held.End.Pos.Par);
+    kdr.DoubleClickDocument(at.X, at.Y);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, header);
+    EXPECT_LE(DocSelection(doc).Caret.Pos.Par, held.End.Pos.Par) << "the caret stays in the header";
+    kdr.Key(VK_LEFT, ssShift);
+    kdr.Type("Head");
+    EXPECT_EQ(ContainerText(doc, header), "Head");
+    EXPECT_EQ(ContainerText(doc, footer), "Bottom");
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+  }));
+}
+
 TEST(HeaderFooter, CtrlEndAndCtrlHomeStayInTheEditedHeaderAndATableMadeThereIsInIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/features.docx");

@@ -101,11 +101,15 @@ TTextRange WordAt(TDoc& doc, const TTextPos& pos) {
 }
 
 // The caret at the end of a selected range: behind a selected paragraph
-// mark it stands at the next paragraph's start.
+// mark it stands at the next paragraph's start.  Behind the last mark of
+// the story (of the header or footer being edited) it stays there, as
+// Ctrl+Shift+End leaves it: the next paragraph is another story's, where
+// the caret has no business.
 TCaretPos CaretAtEnd(TDoc& doc, const TTextPos& end) {
-  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < DocCore(doc).ParCount())
-    return At(MakePos(end.Par + 1, 0));
-  return At(end);
+  if (end.Offset <= TextEnd(doc, end.Par).Offset) return At(end);
+  TTextRange story;
+  if (!DocText(doc).GetHeaderFooterRange(story)) DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(end.Par), story);
+  return end.Par < story.End.Pos.Par ? At(MakePos(end.Par + 1, 0)) : At(end);
 }
 
 // The pointer's path is random enough to feed the encryption's entropy

@@ -14,6 +14,7 @@
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
@@ -203,6 +204,39 @@ TEST_F(MouseInputTest, ClicksDragsAndMultipleClicksSelect) {
     EXPECT_EQ(DocSelection(doc).Caret.Pos, c.Caret);
     EXPECT_EQ(Form->Flags & (dfSelecting | dfTextDrag | dfClickInSelection), 0u);
     EXPECT_FALSE(Form->MouseCapture());
+    Close(Form, Doc);
+  }
+}
+
+// The last paragraph of the main text selected whole, with the header story
+// right after it: the caret stays behind the selected mark instead of
+// going on into a header nobody edits (Ctrl+A then took every header and
+// footer, and typing went there).
+TEST_F(MouseInputTest, AParagraphSelectedAtTheEndOfItsStoryKeepsTheCaretInTheStory) {
+  struct TCase {
+    const char* Name;
+    std::vector<TEvent> Events;
+    const char* Selection;
+  };
+  const TCase cases[] = {
+      {"a double click beside its line",
+       {{'d', 2, 0, 0, true}, {'u', 2, 0, 0, true}, {'2', 2, 0, 0, true}, {'u', 2, 0, 0, true}},
+       "last|"},
+      {"a third click", {{'d', 2, 1}, {'u', 2, 1}, {'2', 2, 1}, {'u', 2, 1}, {'d', 2, 1}, {'u', 2, 1}}, "last|"},
+      {"a third click and a drag down to it",
+       {{'d', 1, 1}, {'u', 1, 1}, {'2', 1, 1}, {'u', 1, 1}, {'d', 1, 1}, {'m', 2, 2}, {'u', 2, 2}},
+       "alpha beta gamma delta|last|"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDoc& doc = Open("one two three\nalpha beta gamma delta\nlast\n#headers\nheader text");
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(3), stHeadersFooters);
+    Run(c.Events);
+    EXPECT_EQ(Selected(doc), c.Selection);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 5));
+    TTextRange story;
+    DocText(doc).GetCurrentStoryRange(story);
+    EXPECT_EQ(story.End.Pos.Par, 2) << "the current story is the main text";
     Close(Form, Doc);
   }
 }
