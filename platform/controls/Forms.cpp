@@ -158,7 +158,11 @@ void TForm::SetVisible(bool v) {
 TModalResult TForm::ShowModal() {
   QWidget* w = Host()->Widget;
   // The control that had the keyboard gets it back when the form closes,
-  // so keys go on to the window the user was working in.
+  // so keys go on to the window the user was working in.  With none (no
+  // window of the program was the active one: a question at start-up, or
+  // no window manager to give the activation back after an earlier dialog)
+  // the main window takes the keyboard, at its own focused control:
+  // otherwise no window would have it and keys would go nowhere.
   const QPointer<QWidget> focus = QApplication::focusWidget();
   FModalResult = mrNone;
   FModal = true;
@@ -173,6 +177,9 @@ TModalResult TForm::ShowModal() {
     if (focus && focus->isVisible() && !w->isAncestorOf(focus)) {
       focus->window()->activateWindow();
       focus->setFocus(Qt::OtherFocusReason);
+    } else if (!QApplication::activeWindow() && Application && Application->ModalLevel == 0 && Application->MainForm &&
+               Application->MainForm != this) {
+      if (QWidget* main = Application->MainForm->Host()->Widget; main->isVisible()) main->activateWindow();
     }
   };
   try {

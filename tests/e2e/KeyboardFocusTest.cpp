@@ -21,6 +21,7 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/Line.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/WindowImage.h"
@@ -28,6 +29,7 @@
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/board/RevealPanel.h"
@@ -314,6 +316,51 @@ TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
       kdr.Key('S', ssCtrl);
       kdr.Idle();
       EXPECT_NE(kdr.ReadDocumentText(path).find("and underline.Hello there"), std::string::npos);
+    }));
+  }
+}
+
+// A dialog opened while no window of the program is the active one (after
+// the first-start questions, with no window manager to give the activation
+// back) gives the keyboard to the main window when it closes: typing goes
+// on in the document.  Before, no window took it and the keys went nowhere
+// until a click in the document.  The Insert Table dialog closed with Enter
+// after its boxes were edited, and with Escape.
+TEST(KeyboardFocus, ADialogOpenedWithNoActiveWindowGivesTheKeysBackWhenItCloses) {
+  for (const bool enter : {true, false}) {
+    SCOPED_TRACE(enter ? "Enter" : "Escape");
+    TTempFolders tmp;
+    const std::string path = tmp.Path("documents/short.rtf");
+    WriteFileBytes(path, MakeRtf({"Hello", "world"}));
+    EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+      TDoc& doc = *kdr.ActiveDoc();
+      kdr.Idle();
+      kdr.Key(VK_END, ssCtrl);
+      DeactivateWindows();
+      TModalDriver driver;
+      driver.Then([&] {
+        TForm* dialog = FindOpenForm("TInsTableForm");
+        ASSERT_NE(dialog, nullptr);
+        kdr.Idle();
+        if (enter) {
+          for (const char16_t* box : {u"3", u"2"}) {
+            ASSERT_TRUE(SimulateSystemKey('A', ssCtrl, u""));
+            ASSERT_TRUE(SimulateSystemKey(static_cast<uint16_t>(box[0]), 0, box));
+            ASSERT_TRUE(SimulateSystemKey(VK_TAB, 0, u"\t"));
+          }
+          ASSERT_TRUE(SimulateSystemKey(VK_RETURN, 0, u"\r"));
+        } else {
+          ASSERT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+        }
+        if (dialog->ModalResult() == mrNone) dialog->Close();
+      });
+      kdr.Command(cmdInsertTable);
+      kdr.Idle();
+      EXPECT_TRUE(driver.Done());
+      ExpectKeysWithTheDocument(kdr, "after the dialog closed");
+      kdr.Type("typed");
+      const std::string text = kdr.DocText(doc);
+      EXPECT_NE(text.find("typed"), std::string::npos) << text;
     }));
   }
 }
