@@ -44,6 +44,7 @@
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocUndo.h"
@@ -356,6 +357,11 @@ class TWindowSession : public TMessageTarget {
   // What went wrong with the model after a step, or nothing.
   std::string CheckNow(TDoc& doc) {
     if (!g_operationFault.empty()) return g_operationFault;
+    // Outside the editing of a header or footer the caret has no place in
+    // them: Ctrl+A and typing would take every header and footer.
+    if (DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par) == stHeadersFooters &&
+        !DocSections(doc).EditedHeaderFooter)
+      return "the caret is in the headers and footers while none is edited";
     const TModelCheckReport report = CheckDocumentModel(doc);
     if (report.Sound()) return {};
     std::string faults = report.Describe();
