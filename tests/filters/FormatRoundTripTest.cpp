@@ -37,9 +37,11 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/filters/doc/WordWriterSupport.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/ModelDump.h"
+#include "tests/support/TestSupport.h"
 
 namespace formatroundtriptest {
 
@@ -412,6 +414,20 @@ TEST_F(FormatRoundTrip, AnInsertedTableKeepsItsAutomaticWidths) {
                                         : "0 5000/2 | 2000 4000 6000\n0 5000/2 | 2000 4000 6000\n");
       EXPECT_EQ(TableWidthsLaidOut(*reopened, 1, width), expected);
     }
+  }
+}
+
+// Another word processor opens the files such a table is written in.
+TEST_F(FormatRoundTrip, AnInsertedTableOpensInLibreOfficeInEveryWritableFormat) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the files are not opened in it";
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    const TDocPtr doc = DocumentWithInsertedTable();
+    ASSERT_NE(doc, nullptr);
+    const wordwritertest::TOfficeConversion converted =
+        wordwritertest::ConvertInOffice(office, Save(*doc, f.Format), "docx");
+    EXPECT_TRUE(converted.Ok) << converted.Error;
   }
 }
 
