@@ -289,6 +289,8 @@ void EncodeRowSprms(const TWordWriteContext& c, const TPar& rowEnd, std::string&
   if (!row) return;
   // The cells kept: the first starts at the row's left edge.
   TRowDefinition def = row->Def;
+  const std::vector<int32_t> edges = WrittenCellEdges(c.Doc, def);
+  for (int32_t i = 0; i < def.CellCount(); ++i) def.Cells[i].RightEdge = edges[static_cast<size_t>(i)];
   const int32_t first = std::clamp(c.KeptFirstCell, 0, std::max(def.CellCount() - 1, 0));
   const int32_t last = std::clamp(c.KeptLastCell, first, std::max(def.CellCount() - 1, 0));
   if (first > 0 || last < def.CellCount() - 1) {

@@ -20,21 +20,10 @@ namespace {
 
 bool Defined(int32_t v) { return v != UndefinedProp; }
 
-// The left edge and the cells' right edges of a row; a row whose edges
-// were never set gets them spread evenly over the text width of the first
-// section.
+// The left edge and the cells' right edges of a row, as written.
 std::vector<int32_t> RowEdges(TDoc& doc, const TRowDefinition& def) {
-  const int count = def.CellCount();
   std::vector<int32_t> edges{def.Left};
-  bool undefined = false;
-  for (int n = 0; n < count; ++n) undefined = undefined || !Defined(def.Cells[n].RightEdge);
-  int32_t width = 0;
-  if (undefined) {
-    const TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
-    width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
-  }
-  for (int n = 0; n < count; ++n)
-    edges.push_back(undefined ? def.Left + width * (n + 1) / count : def.Cells[n].RightEdge);
+  for (const int32_t edge : WrittenCellEdges(doc, def)) edges.push_back(edge);
   // Edges never run backwards.
   for (size_t i = 1; i < edges.size(); ++i) edges[i] = std::max(edges[i], edges[i - 1]);
   return edges;

@@ -354,10 +354,9 @@ TEST(EditingFaults, RowsPastedOverASelectionIntoATableThatEndsTheTextGoBehindIts
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
-    // The rows and their texts read back; the pasted text's font and
-    // language codes (lent by the paste target) are left out: the saved file
-    // gives that text the paragraph's own.
-    const std::regex charCodes(R"(\{(font|lang|color)=[^}]*\})");
+    // The rows and their texts read back; the pasted text's colour codes
+    // are left out.
+    const std::regex charCodes(R"(\{color=[^}]*\})");
     EXPECT_EQ(std::regex_replace(kdr.ReadDocumentDump(path), charCodes, ""), std::regex_replace(pasted, charCodes, ""));
     kdr.Key('Z', ssCtrl);
     kdr.Idle();

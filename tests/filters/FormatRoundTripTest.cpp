@@ -25,6 +25,7 @@
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -36,9 +37,11 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/filters/doc/WordWriterSupport.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/ModelDump.h"
+#include "tests/support/TestSupport.h"
 
 namespace formatroundtriptest {
 
@@ -342,6 +345,89 @@ TEST_F(FormatRoundTrip, ATableMadeInAListKeepsEveryParagraphsFormat) {
       EXPECT_EQ(MainTextParFormats(*reopened), expected);
       EXPECT_EQ(DocumentText(*reopened), DocumentText(*doc));
     }
+  }
+}
+
+// The widths of the rows of the table at the paragraph once the layout
+// filled them for a text width: per row its left edge, preferred width and
+// its kind, and the cells' right edges.
+std::string TableWidthsLaidOut(TDoc& doc, int32_t par, int32_t width) {
+  std::vector<TTableRow*> rows;
+  TTextRange range;
+  DocTables(doc).GetTableRows(par, rows, range);
+  DocTables(doc).FillRowWidths(rows, width);
+  std::string out;
+  for (const TTableRow* row : rows) {
+    const TRowDefinition& d = row->Def;
+    out += std::to_string(d.Left) + " " + std::to_string(d.PreferredWidth) + "/" +
+           std::to_string(d.PreferredWidthType) + " |";
+    for (int32_t c = 0; c < d.CellCount(); ++c) out += " " + std::to_string(d.Cells[c].RightEdge);
+    out += "\n";
+  }
+  return out;
+}
+
+// A document with a table of 2 x 3 inserted with automatic widths, as the
+// Insert Table dialog does, between two paragraphs; the table's first row
+// ends at paragraph 4.  Its edges are not filled yet, as in a document
+// saved without a window.
+TDocPtr DocumentWithInsertedTable() {
+  TDocPtr doc = OpenEditSessionDocument(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw12240\\margl1440\\margr1440"
+      "\\pard Before\\par\\pard After\\par}");
+  if (!doc) return doc;
+  DocSelection(*doc).SetSelection(1, 0, 1, 0, 0);
+  DocSelection(*doc).Caret = TCaretPos{MakePos(1, 0), 0, 0};
+  TInsertTableRequest request;
+  request.Rows = 2;
+  request.Columns = 3;
+  DocState(*doc).DoDataOperation(ocInsertTable, &request);
+  return doc;
+}
+
+// A table with automatic widths takes the whole width the layout has for
+// it, its cells sharing it evenly; saved and opened again in each writable
+// format it still does, at any width.  RTF left out the preferred width
+// (the opened table kept the page's edges at every width), and Word files
+// got undefined edges as 0.
+TEST_F(FormatRoundTrip, AnInsertedTableKeepsItsAutomaticWidths) {
+  {
+    const TDocPtr doc = DocumentWithInsertedTable();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(DocTables(*doc).IsRowEndPar(4)) << DumpModel(*doc);
+    const TRowDefinition& inserted = DocTables(*doc).GetTableRow(4)->Def;
+    EXPECT_EQ(inserted.PreferredWidth, 5000);
+    EXPECT_EQ(inserted.PreferredWidthType, PreferredWidthPercent);
+  }
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    // The page's text width, and a narrower one (another page, a column).
+    for (const int32_t width : {9360, 6000}) {
+      SCOPED_TRACE(width);
+      const TDocPtr doc = DocumentWithInsertedTable();
+      ASSERT_NE(doc, nullptr);
+      const TDocPtr reopened{NewHeadlessDoc()};
+      ASSERT_TRUE(Load(*reopened, Save(*doc, f.Format), f.Format));
+      ASSERT_TRUE(DocTables(*reopened).IsRowEndPar(4)) << DumpModel(*reopened);
+      const std::string expected = TableWidthsLaidOut(*doc, 1, width);
+      EXPECT_EQ(expected, width == 9360 ? "0 5000/2 | 3120 6240 9360\n0 5000/2 | 3120 6240 9360\n"
+                                        : "0 5000/2 | 2000 4000 6000\n0 5000/2 | 2000 4000 6000\n");
+      EXPECT_EQ(TableWidthsLaidOut(*reopened, 1, width), expected);
+    }
+  }
+}
+
+// Another word processor opens the files such a table is written in.
+TEST_F(FormatRoundTrip, AnInsertedTableOpensInLibreOfficeInEveryWritableFormat) {
+  const std::string office = FindLibreOffice();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed: the files are not opened in it";
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    const TDocPtr doc = DocumentWithInsertedTable();
+    ASSERT_NE(doc, nullptr);
+    const wordwritertest::TOfficeConversion converted =
+        wordwritertest::ConvertInOffice(office, Save(*doc, f.Format), "docx");
+    EXPECT_TRUE(converted.Ok) << converted.Error;
   }
 }
 

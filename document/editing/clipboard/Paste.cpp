@@ -110,6 +110,10 @@ bool TPasteState::ReadRich(int32_t format, std::string_view data, bool fromFile,
   request.Data = data;
   request.FromFile = fromFile;
   request.FileName = fileName;
+  // The format the content starts from is the one typing would take here,
+  // worked out now: a caret that has not moved since the document was
+  // opened has none yet.
+  DocFormats(Target).GetTypingFormat(DocSelection(Target).Caret.Pos, false);
   request.BaseFormat = DocFormats(Target).TypingFormat;
   request.TextWidth = AreaWidth;
   request.TextHeight = AreaHeight;

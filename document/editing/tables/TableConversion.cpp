@@ -97,7 +97,7 @@ TRowDefinition DefaultRow(int32_t columns, const std::vector<TTemplateRow>& temp
   const TRowDefinition& t = templ[TemplateIndexFor(k, rows, static_cast<int32_t>(templ.size()))].Def;
   d.Alignment = first.Alignment;
   d.Left = first.Left;
-  d.PreferredWidth = first.PreferredWidth;
+  SetRowPreferredWidth(d, first.PreferredWidth);
   d.Height = t.Height;
   d.Keep = t.Keep;
   d.Header = t.Header;

@@ -376,8 +376,7 @@ void FitTableWiderThanPage(TDoc& doc, int32_t par, const std::vector<TTableRow*>
   if (left == INT32_MAX) left = 0;
   if (right == INT32_MIN || int64_t(right) - left <= section->PageParams.PageWidth) return;
   for (TTableRow* row : rows) {
-    row->Def.PreferredWidth = 5000;
-    row->Def.PreferredWidthType = 2;
+    SetRowPreferredWidth(row->Def, 5000);
     row->Def.WidthsChanged = 1;
   }
 }

@@ -11,7 +11,11 @@
 #include <cstring>
 #include <random>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
 #include "foundation/core/Memory.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -331,4 +335,19 @@ int32_t TWriterContext::ColorIndex(int32_t color) const {
 void TWriterContext::CollectColor(int32_t color) {
   if (color == AutoColor || color == INT32_MIN) return;
   if (std::find(Colors.begin() + 1, Colors.end(), color) == Colors.end()) Colors.push_back(color);
+}
+
+std::vector<int32_t> WrittenCellEdges(TDoc& doc, const TRowDefinition& def) {
+  const int count = def.CellCount();
+  std::vector<int32_t> edges(static_cast<size_t>(count));
+  bool undefined = false;
+  for (int n = 0; n < count; ++n) {
+    edges[static_cast<size_t>(n)] = def.Cells[n].RightEdge;
+    undefined = undefined || def.Cells[n].RightEdge == UndefinedProp;
+  }
+  if (!undefined) return edges;
+  const TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
+  const int32_t width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
+  for (int n = 0; n < count; ++n) edges[static_cast<size_t>(n)] = def.Left + width * (n + 1) / count;
+  return edges;
 }

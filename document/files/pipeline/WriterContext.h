@@ -18,6 +18,7 @@
 
 class TDoc;
 class TMemory;
+struct TRowDefinition;
 
 // Options flags.
 constexpr uint8_t sfCopy = 0x01;          // the document's saved state is left alone
@@ -115,6 +116,12 @@ bool IsSaveLeftoverName(const std::string& name);
 // short: it returns the number of bytes written or -1 (nil: the system's).
 using TSaveWriteFunction = long (*)(int fd, const void* data, size_t count);
 void SetSaveWriteFunction(TSaveWriteFunction f);
+
+// The right edges a writer gives a row's cells: the row's own, or, when
+// any is undefined (a new row the layout has not filled yet), all spread
+// evenly from the row's left edge over the text width of the document's
+// first section, at least 20 twips a cell.
+std::vector<int32_t> WrittenCellEdges(TDoc& doc, const TRowDefinition& def);
 
 // Encrypts the output of a file destination as it is flushed (the body of
 // encrypted documents).

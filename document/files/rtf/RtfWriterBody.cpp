@@ -539,19 +539,7 @@ bool TRtfWriter::CanGroupRun(const uint8_t* p, const uint8_t* runEnd, const uint
 void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int lastCell) {
   const TRowDefinition& def = row.Def;
   const int count = def.CellCount();
-  // Right edges: a row whose edges were never set gets them spread evenly
-  // over the text width of the first section.
-  std::array<int32_t, MaxRowCells> edges{};
-  bool undefinedEdge = false;
-  for (int n = 0; n < count; ++n) {
-    edges[n] = def.Cells[n].RightEdge;
-    undefinedEdge = undefinedEdge || edges[n] == UndefinedProp;
-  }
-  if (undefinedEdge) {
-    const TPageParams& g = DocSections(FDoc).GetSection(0)->PageParams;
-    const int32_t width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
-    for (int n = 0; n < count; ++n) edges[n] = def.Left + width * (n + 1) / count;
-  }
+  const std::vector<int32_t> edges = WrittenCellEdges(FDoc, def);
   const bool fullWidth = firstCell == 0 && lastCell == count - 1;
   const int32_t shift = firstCell > 0 ? edges[firstCell - 1] - def.Left : 0;
   WriteKeyword(kw_trowd);
@@ -563,9 +551,11 @@ void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int las
   if (defined(def.Padding[0])) WriteKeywordNum(kw_trgaph, def.Padding[0]);
   WriteKeywordNum(kw_trleft, def.Left);
   if (def.Height != 0) WriteKeywordNum(kw_trrh, def.Height);
-  if (def.PreferredWidthType != 0 && fullWidth) {
-    WriteKeywordNum(kw_trftswidth, def.PreferredWidthType);
-    if (def.PreferredWidthType == 2) WriteKeywordNum(kw_trwwidth, def.PreferredWidth);
+  // A preferred width is a percentage whatever kind the row names.
+  const int32_t widthKind = def.PreferredWidth != 0 ? PreferredWidthPercent : def.PreferredWidthType;
+  if (widthKind != 0 && fullWidth) {
+    WriteKeywordNum(kw_trftswidth, widthKind);
+    if (widthKind == PreferredWidthPercent) WriteKeywordNum(kw_trwwidth, def.PreferredWidth);
   }
   if (def.BgColor != AutoColor && defined(def.BgColor)) WriteKeywordNum(kw_trcbpat, FContext.ColorIndex(def.BgColor));
   if (def.PatternColor != AutoColor && defined(def.PatternColor))

@@ -103,6 +103,15 @@ struct TRowFields {
 static_assert(std::is_trivially_copyable_v<TRowFields>);
 static_assert(sizeof(TRowFields) % 4 == 0);
 
+// A row's preferred width is a share of the width the layout has for it
+// (5000 the whole width, 0 none); its kind, as the files name it, says so:
+// a percentage, or 0 without a width.
+constexpr int32_t PreferredWidthPercent = 2;
+inline void SetRowPreferredWidth(TRowFields& row, int32_t fiftieths) {
+  row.PreferredWidth = fiftieths;
+  row.PreferredWidthType = fiftieths != 0 ? PreferredWidthPercent : 0;
+}
+
 // Row definition and its cells.
 struct TRowDefinition : TRowFields {
   // The number of cells in use, 0 to MaxRowCells.  The count is changed

@@ -9,7 +9,7 @@
 
 TRowDefinition MakeDefaultRowDefinition(int32_t cells) {
   TRowDefinition d{};
-  d.PreferredWidth = 5000;
+  SetRowPreferredWidth(d, 5000);
   d.Padding[0] = 108;
   d.Padding[2] = 108;
   d.BgColor = int32_t(0xff000000);
@@ -118,7 +118,7 @@ bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, i
     TRowDefinition def = plain;
     def.Alignment = first.Alignment;
     def.Left = first.Left;
-    def.PreferredWidth = first.PreferredWidth;
+    SetRowPreferredWidth(def, first.PreferredWidth);
     def.Height = t.Def.Height;
     def.Keep = t.Def.Keep;
     def.Header = t.Def.Header;

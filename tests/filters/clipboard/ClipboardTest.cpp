@@ -20,6 +20,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/rtf/RtfKeywords.h"
 #include "document/layout/boxes/Box.h"
@@ -32,6 +33,7 @@
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/doc/Documents.h"
 #include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocObjects.h"
@@ -287,6 +289,65 @@ TEST_F(ClipboardPaste, DataOfOtherPrograms) {
     Paste(target.Doc());
     EXPECT_EQ(Text(target.Doc()), c.After);
     EXPECT_EQ(BoldAt(target.Doc(), 0, 1), c.Bold);
+  }
+}
+
+// Pasted HTML starts from the font, size and language at the insertion
+// point.  A caret placed without moving it (as in a document just opened)
+// has not worked out its typing format yet, and the pasted text took font
+// 0 and language 0 (until the document was saved and opened again).  Over
+// text in the default format a page pastes as it opens; over text of
+// another font and language it takes those.  Undo and Redo are exact.
+TEST_F(ClipboardPaste, PastedHtmlTakesTheFontAndLanguageAtTheInsertionPoint) {
+  const std::string page = "<html><body><b>XY</b></body></html>";
+  // The page opened as a file.
+  TTempFolders folders;
+  WriteFileBytes(folders.Path("page.html"), page);
+  const TDocPtr opened{NewHeadlessDoc()};
+  DocFiles(*opened).NoSharingQuestion = true;
+  DocFiles(*opened).NoFormatQuestion = true;
+  TDocOpeningOptions options;
+  options.FileName = folders.Path("page.html");
+  TMessageBoxScript::Instance().Begin();
+  ASSERT_TRUE(DocFiles(*opened).LoadDocument(options));
+  TMessageBoxScript::Instance().End();
+  ASSERT_EQ(Text(*opened), "XY");
+  const TCharFormat openedX = DocFormats(*opened).GetParCharFormat(0, 1);
+  ASSERT_NE(openedX[cpFont], 0);
+  ASSERT_NE(openedX[cpLanguage], 0);
+  const int32_t arial = ArialFontHandle();
+  ASSERT_NE(arial, openedX[cpFont]);
+  struct TCase {
+    const char* Title;
+    std::string Target;
+    int32_t Font, Language;
+  };
+  const TCase cases[] = {
+      {"text in the default format", "ab", openedX[cpFont], openedX[cpLanguage]},
+      {"text of its own font and language", "{font=" + std::to_string(arial) + "}{lang=1031}ab", arial, 1031},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    PutForeignClipboard({{"text/html", page}});
+    TTestDoc target(c.Target);
+    TDoc& doc = target.Doc();
+    // An undo step needs a window.
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
+    const std::string before = DumpModel(doc);
+    CaretAt(doc, 0, 1);
+    Paste(doc, pmPaste, HtmlClipFormat());
+    ASSERT_EQ(Text(doc), "aXYb");
+    const TCharFormat x = DocFormats(doc).GetParCharFormat(0, 2);
+    EXPECT_EQ(x[cpFont], c.Font);
+    EXPECT_EQ(x[cpLanguage], c.Language);
+    EXPECT_EQ(x[cpBold], 1);
+    if (c.Font == openedX[cpFont]) EXPECT_TRUE(CharFormatsEqual(x, openedX));
+    const std::string after = DumpModel(doc);
+    DocUndo(doc).Undo();
+    EXPECT_TRUE(DumpModel(doc) == before) << "the undo did not give the document back";
+    DocUndo(doc).Redo();
+    EXPECT_TRUE(DumpModel(doc) == after) << "the redo did not give the paste back";
   }
 }
 

@@ -10,12 +10,9 @@ using namespace table_props;
 
 namespace {
 
-// A preferred width is a percentage (type 2); none leaves the cells' widths.
+// None leaves the cells' widths.
 void SetPreferredWidth(const std::vector<TRowDefinition*>& rows, int32_t preferred) {
-  for (TRowDefinition* r : rows) {
-    r->PreferredWidth = preferred;
-    r->PreferredWidthType = preferred ? 2 : 0;
-  }
+  for (TRowDefinition* r : rows) SetRowPreferredWidth(*r, preferred);
 }
 
 }  // namespace
