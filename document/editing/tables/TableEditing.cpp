@@ -304,9 +304,12 @@ std::vector<TRowInfo> CollectTableRowsFrom(TDoc& doc, int32_t first, size_t coun
 }
 
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par) {
-  for (size_t k = 0; k < rows.size(); ++k)
-    if (rows[k].First <= par && par <= rows[k].RowEnd) return static_cast<int32_t>(k);
-  return -1;
+  // The rows run down the table: the last that begins at or above par.
+  const auto after =
+      std::upper_bound(rows.begin(), rows.end(), par, [](int32_t p, const TRowInfo& r) { return p < r.First; });
+  if (after == rows.begin()) return -1;
+  const auto k = static_cast<int32_t>(after - rows.begin()) - 1;
+  return par <= rows[static_cast<size_t>(k)].RowEnd ? k : -1;
 }
 
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, const TTableRow* row) {

@@ -814,6 +814,13 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
       {"shift right: a cell before the caret's, in its row only", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
        ocInsertCells, &right,
        "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"shift right in several rows: each row gets its own selected count before its first selected cell", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 5, 6});
+       },
+       ocInsertCells, &right,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("") + Cell("") +
+           Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000 5000") + "after"},
       {"shift down: the cell's content and the cells below it one row down, one more row", Grid,
        [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
        "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("B") + Cell("F") +
