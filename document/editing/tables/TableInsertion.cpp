@@ -612,12 +612,21 @@ void TDocTables::InsertCells(bool shiftDown) {
   // content where it is).
   {
     TPushedMode checkSuspended(*this, mfTableCheckSuspended);
+    // L rows like the last one go behind it (as the row handle's hot spot
+    // puts them), each found by reading only the row just appended.
     TTableHotSpot& spot = Tables.HotSpot;
     spot = TTableHotSpot{};
     spot.Kind = 1;
     spot.TablePar = tablePar;
     spot.RefRow = rows.back().Row;
-    for (int32_t n = 0; n < L; ++n) InsertAtHotSpot();
+    const TRowInfo ref = rows.back();
+    int32_t at = ref.RowEnd + 1;
+    for (int32_t n = 0; n < L; ++n) {
+      InsertRowLike(*this, doc, ref, at, true);
+      const std::vector<TRowInfo> placed = CollectTableRowsFrom(doc, at, 1);
+      at = !placed.empty() && placed[0].First == at ? placed[0].RowEnd + 1
+                                                    : CollectTableRows(doc, tablePar).back().RowEnd + 1;
+    }
     rows = CollectTableRows(doc, tablePar);
     for (const TColumn& col : columns) {
       const std::vector<std::pair<int32_t, int32_t>> cells = columnCells(col);
@@ -625,16 +634,17 @@ void TDocTables::InsertCells(bool shiftDown) {
       if (m <= L) continue;
       // Bottom up, the texts come out (the last L cells' texts are those of
       // the appended rows, empty); then each goes L cells further down.
+      // The cells run down the rows and a cell's text changes only its row
+      // and those below: the rows above keep their places, so the rows are
+      // read once for each pass.
       std::vector<std::unique_ptr<TMemory>> texts(m);
-      for (int32_t i = m - 1; i >= 0; --i) {
-        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
-        (void)TakeCellText(doc, r.CellStarts[cells[i].second], &texts[i]);
-      }
+      for (int32_t i = m - 1; i >= 0; --i)
+        (void)TakeCellText(doc, rows[cells[i].first].CellStarts[cells[i].second], &texts[i]);
+      rows = CollectTableRows(doc, tablePar);
       for (int32_t i = m - 1; i >= L; --i) {
         const std::unique_ptr<TMemory>& text = texts[i - L];
         if (!text || text->Length() == 0) continue;
-        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
-        RecordInsertCellText(doc, r.CellStarts[cells[i].second], *text);
+        RecordInsertCellText(doc, rows[cells[i].first].CellStarts[cells[i].second], *text);
       }
       rows = CollectTableRows(doc, tablePar);
     }

@@ -825,6 +825,14 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
        [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
        "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("B") + Cell("F") +
            Row("0 1000 2000 3000") + Cell("") + Cell("E") + Cell("") + Row("0 1000 2000 3000") + "after"},
+      {"shift down, a block of two rows and two columns: two more rows, the block's texts two rows down", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 3, 6, 7});
+       },
+       ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("") + Cell("") + Row("0 1000 2000 3000") + Cell("D") + Cell("") + Cell("") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("") + Cell("E") +
+           Cell("F") + Row("0 1000 2000 3000") + "after"},
       {"at a row end the cells always shift right", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocInsertCells,
        &down,
        "before\n" + Cell("A") + Cell("B") + Cell("C") + Cell("") + Row("0 1000 2000 3000 4000") + row2 + "after"},
