@@ -256,10 +256,12 @@ void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target) {
   DocTables(doc).ClearTableCaches();
 }
 
-bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
+bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs,
+                          int32_t tableStart) {
   if (rows.empty() || rows.size() != defs.size()) return false;
   auto record = std::make_unique<TFormatRowsOperation>(doc);
   if (!record->Swap.Capture(rows, defs)) return false;
+  record->TableStart = tableStart;
   record.release()->ExecuteAndRecord();
   return true;
 }

@@ -397,12 +397,12 @@ struct TPartRow {
   int32_t Cell;
 };
 
-// Splits cell cellIndex of the row that begins at paragraph rowFirst into
-// parts rows (the cell and the rows it spans below, rows inserted where too
-// few).  Returns the rows whose cell holds each part, first the cell's own.
-// Only the rows the cell covers are read: the rows below it and those
-// above do not change.
-std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
+// Splits cell cellIndex of the row that begins at paragraph rowFirst, in the
+// table that begins at paragraph tablePar, into parts rows (the cell and the
+// rows it spans below, rows inserted where too few).  Returns the rows whose
+// cell holds each part, first the cell's own.  Only the rows the cell
+// covers are read: the rows below it and those above do not change.
+std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
   std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, 1);
   const std::vector<int32_t> spannedCols = DocTables(doc).GetContinuationColumns(rows[0].CellStarts[cellIndex]);
   const int32_t S = static_cast<int32_t>(spannedCols.size());
@@ -430,7 +430,7 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
           if (!aboveDef.Cells[c].Merged && !aboveDef.Cells[c].MergeFirst)
             aboveDef.Cells[c].MergeFirst = aboveDef.Cells[c].Merged = 1;
         }
-        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef});
+        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef}, tablePar);
         TTableRow* row = DocTables(doc).NewTableRow();
         row->Def = def;
         const TParFormat format = DocCore(doc).GetPar(above.First)->Format;
@@ -460,7 +460,7 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
     changed.push_back(rows[static_cast<size_t>(r.Row)].Row);
     defs.push_back(d);
   }
-  (void)RecordRowDefinitions(doc, changed, defs);
+  (void)RecordRowDefinitions(doc, changed, defs, tablePar);
   // The cell's paragraphs are shared out over the parts (the new
   // definitions moved no paragraph).
   const int32_t f = rows[0].CellStarts[static_cast<size_t>(cellIndex)];
@@ -512,9 +512,10 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
 }
 
 // Splits cell cellIndex of the row that begins at paragraph rowFirst (and
-// the continuation cells below it) into count cells; the cell's paragraphs
-// are shared out over them.
-void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t count) {
+// the continuation cells below it), in the table that begins at paragraph
+// tablePar, into count cells; the cell's paragraphs are shared out over
+// them.
+void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowFirst, int32_t cellIndex, int32_t count) {
   const std::vector<int32_t> below = DocTables(doc).GetContinuationColumns(
       CollectTableRowsFrom(doc, rowFirst, 1)[0].CellStarts[static_cast<size_t>(cellIndex)]);
   // Bottom up, the continuation cells first, then the cell itself: a row
@@ -530,7 +531,7 @@ void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t co
     const TTableCell record = d.Cells[c];
     for (int32_t k = 1; k < count; ++k) (void)d.InsertCell(c, record);
     for (int32_t k = 0; k < count && known; ++k) d.Cells[c + k].RightEdge = right - step * (count - 1 - k);
-    (void)RecordRowDefinitions(doc, {r.Row}, {d});
+    (void)RecordRowDefinitions(doc, {r.Row}, {d}, tablePar);
     // The text: the cell's paragraphs shared out, empty cells for the
     // shares that get none.
     const int32_t f = r.CellStarts[static_cast<size_t>(c)], l = r.CellEnds[static_cast<size_t>(c)];
@@ -615,14 +616,14 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
       const int32_t rowFirst = rows[static_cast<size_t>(it->first)].First;
       std::vector<TPartRow> partRows{{0, it->second}};
-      if (rowCount > 1) partRows = SplitCellRows(doc, rowFirst, it->second, rowCount);
+      if (rowCount > 1) partRows = SplitCellRows(doc, tablePar, rowFirst, it->second, rowCount);
       if (columns > 1) {
         const std::vector<TRowInfo> covered =
             CollectTableRowsFrom(doc, rowFirst, static_cast<size_t>(partRows.back().Row) + 1);
         for (auto r = partRows.rbegin(); r != partRows.rend(); ++r)
           if (r->Row < static_cast<int32_t>(covered.size()) &&
               r->Cell < static_cast<int32_t>(covered[static_cast<size_t>(r->Row)].CellStarts.size()))
-            SplitCellColumns(doc, covered[static_cast<size_t>(r->Row)].First, r->Cell, columns);
+            SplitCellColumns(doc, tablePar, covered[static_cast<size_t>(r->Row)].First, r->Cell, columns);
       }
     }
   }
