@@ -252,19 +252,26 @@ void TDocTables::MergeCells() {
       }
     }
     (void)RecordRowDefinitions(doc, changed, defs);
-    // The later rows' contents move into the first row's cell.
+    // The later rows' contents move into the first row's cell, top down.  A
+    // move changes only that cell and the moving row's: the rows below
+    // stand where the rows read once put them, moved by the paragraphs the
+    // moves added, and the first cell ends behind what it took in (a long
+    // table is not read again for each row).
+    rows = CollectTableRows(doc, tablePar);
+    const int32_t readWith = ParCount();
+    const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
+    int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
     for (size_t i = 1; i < runs.size(); ++i) {
-      rows = CollectTableRows(doc, tablePar);
-      const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
-      const int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
-      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First];
-      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First];
+      const int32_t added = ParCount() - readWith;
+      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First] + added;
+      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First] + added;
       if (IsEmptyCell(doc, from, to)) continue;
       if (IsEmptyCell(doc, topFirst, topLast)) {
         // The moved paragraphs take the empty paragraph's place, which goes
         // to the later row.
         RecordMovePars(doc, from, to, topFirst);
         RecordMovePars(doc, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
+        topLast = topFirst + (to - from);
       } else {
         // The cell's text leaves an empty cell behind it, split off its
         // end so that the field marks at its start and end go with it.
@@ -272,6 +279,7 @@ void TDocTables::MergeCells() {
         RecordParBreak(doc, MakePos(to, std::max(0, GetParLength(to) - 1)), GetPar(to)->Format);
         RecordMovePars(doc, from, to, topLast + 1);
         RecordEndKind(doc, topLast + 1 + (to - from), chCellEnd);
+        topLast += to - from + 1;
       }
     }
   }

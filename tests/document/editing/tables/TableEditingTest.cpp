@@ -570,6 +570,15 @@ TEST_F(TableEditing, MergingDownKeepsFieldsWhole) {
        column, ocMergeCells, nullptr,
        "before\n" + T + "A\n" + Cell("{<h}D{>h}") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("G") +
            Row("0 1000^ 2000") + "after"},
+      {"a column of three: the first text takes the empty cell's place, the next comes in behind it",
+       "before\n" + Cell("") + Cell("B") + Row("0 1000 2000") + Cell("D") + Cell("E") + Row("0 1000 2000") + Cell("G") +
+           Cell("H") + Row("0 1000 2000") + "after",
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 4, 7});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + T + "D\n" + Cell("G") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("E") +
+           Row("0 1000^ 2000") + Cell("") + Cell("H") + Row("0 1000^ 2000") + "after"},
       {"an empty upper cell, fields at both ends of the lower text",
        "before\n" + Cell("") + Cell("B") + Row("0 1000 2000") + T + "{<k}d\n" + Cell("D{<h:0:88}d{>h}{>k}") +
            Cell("G") + Row("0 1000 2000") + "after",
