@@ -400,6 +400,7 @@ void TDocSelection::ExtendSelectionToCells() {
     }
   }
   std::vector<TTextRange> blocks;
+  bool arranged = false;
   for (int32_t i = Selection->Count() - 1; i >= 0; --i) {
     TTextRange& r = *Selection->GetItem(i);
     NormalizeRangeEnds(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, true);
@@ -415,8 +416,13 @@ void TDocSelection::ExtendSelectionToCells() {
       if (DocTables(doc).GetCellEndPar(sp) < ep) {
         // The cells' edges are those the layout filled the rows with: the
         // pages are laid out as far as the end cell's row, not to the end
-        // of a table that may run over hundreds of pages.
-        GetDocViewService().EnsureParLaidOut(doc, DocTables(doc).GetRowEndPar(ep));
+        // of a table that may run over hundreds of pages.  The last range
+        // comes first: the rows of the others are laid out with its row
+        // already, and arranging every page again for each of thousands of
+        // cell ranges (a column's) would change nothing.
+        const int32_t rowEnd = DocTables(doc).GetRowEndPar(ep);
+        if (!arranged || !DocCore(doc).GetPar(rowEnd)->IsPlaced()) GetDocViewService().EnsureParLaidOut(doc, rowEnd);
+        arranged = true;
         int32_t l1, r1, l2, r2;
         DocTables(doc).GetCellXBounds(sp, l1, r1);
         DocTables(doc).GetCellXBounds(ep, l2, r2);

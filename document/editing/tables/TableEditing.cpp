@@ -256,10 +256,12 @@ void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target) {
   DocTables(doc).ClearTableCaches();
 }
 
-bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
+bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs,
+                          int32_t tableStart) {
   if (rows.empty() || rows.size() != defs.size()) return false;
   auto record = std::make_unique<TFormatRowsOperation>(doc);
   if (!record->Swap.Capture(rows, defs)) return false;
+  record->TableStart = tableStart;
   record.release()->ExecuteAndRecord();
   return true;
 }
@@ -304,9 +306,12 @@ std::vector<TRowInfo> CollectTableRowsFrom(TDoc& doc, int32_t first, size_t coun
 }
 
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par) {
-  for (size_t k = 0; k < rows.size(); ++k)
-    if (rows[k].First <= par && par <= rows[k].RowEnd) return static_cast<int32_t>(k);
-  return -1;
+  // The rows run down the table: the last that begins at or above par.
+  const auto after =
+      std::upper_bound(rows.begin(), rows.end(), par, [](int32_t p, const TRowInfo& r) { return p < r.First; });
+  if (after == rows.begin()) return -1;
+  const auto k = static_cast<int32_t>(after - rows.begin()) - 1;
+  return par <= rows[static_cast<size_t>(k)].RowEnd ? k : -1;
 }
 
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, const TTableRow* row) {

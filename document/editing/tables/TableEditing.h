@@ -61,8 +61,11 @@ void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target);
 // its end before its start.
 bool TextCutsFields(TDoc& doc, int32_t first, int32_t last);
 // New definitions of rows (recorded as one swap); false when nothing
-// changed.
-bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs);
+// changed.  tableStart: the first paragraph of the rows' table when the
+// caller knows it (an edit that records a definition per row of a long
+// table), so that the record need not look for it.
+bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs,
+                          int32_t tableStart = -1);
 
 // Appends an empty cell to stored text: character-format codes, a cell end
 // and a paragraph break with the format.

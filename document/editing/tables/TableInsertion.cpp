@@ -17,6 +17,7 @@
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/tables/TableCheck.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/CompoundFragment.h"
@@ -369,17 +370,42 @@ bool TDocTables::CanAddColumn() {
 
 namespace {
 
-// Inserts columns beside the selected cells of one row (cells: their first
-// paragraphs, in order): to the left of the first or to the right of the
-// last, in every row that has a cell edge there, or only in that row.  The
-// new columns are as many as the selected cells and as wide as the
-// narrowest cell beside which they go.  False when a row would pass the
-// cell limit (with the message unless testOnly); in test mode nothing
-// changes.
-bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& cells, bool left, bool testOnly,
-                     bool onlyThisRow, TTextPos* caret) {
-  std::vector<TRowInfo> rows = CollectTableRows(doc, rowStart);
-  const int32_t own = RowIndexOf(rows, rowStart);
+// What inserting columns or cells records: the rows' new definitions in one
+// step, then their texts from the last row up, so that the rows above keep
+// their places.
+struct TCellInsertions {
+  std::vector<TTableRow*> Rows;
+  std::vector<TRowDefinition> Defs;
+  std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>> Texts;
+};
+
+void RecordCellInsertions(TDoc& doc, TCellInsertions& insertions) {
+  TPushedMode checkSuspended(DocCore(doc), mfTableCheckSuspended);
+  (void)RecordRowDefinitions(doc, insertions.Rows, insertions.Defs);
+  std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>>& texts = insertions.Texts;
+  std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first.Par > b.first.Par; });
+  for (const auto& [pos, text] : texts) RecordInsertText(doc, pos, *text);
+}
+
+// The column edges of the table's rows as they are.
+TColumnEdgeTally TallyColumnEdges(const std::vector<TRowInfo>& rows) {
+  TColumnEdgeTally tally;
+  for (const TRowInfo& r : rows) tally.Add(r.Row->Def);
+  return tally;
+}
+
+// Inserts columns beside the selected cells of the row rows[own] (cells:
+// their first paragraphs, in order): to the left of the first or to the
+// right of the last, in every row that has a cell edge there, or only in
+// that row.  The new columns are as many as the selected cells and as wide
+// as the narrowest cell beside which they go.  The changes go into
+// insertions, the new definitions snapped to the table's column edges,
+// which edges keeps up to date with the insertions made before.  False when
+// a row would pass the cell limit (with the message unless testOnly); in
+// test mode nothing changes.
+bool InsertColumnsAt(TDoc& doc, const std::vector<TRowInfo>& rows, int32_t own, const std::vector<int32_t>& cells,
+                     bool left, bool testOnly, bool onlyThisRow, TColumnEdgeTally& edges, TCellInsertions& insertions,
+                     TTextPos* caret) {
   if (own < 0) return false;
   std::vector<int32_t> indexes;
   bool atRowEnd = false;
@@ -399,17 +425,19 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
   const int32_t c0 = atEnd ? 0 : indexes.front(), c1 = atEnd ? 0 : indexes.back();
   const int32_t x = atEnd ? UndefinedProp : left ? CellLeft(ownDef, c0) : ownDef.Cells[c1].RightEdge;
 
-  // Where each row gets its cells (-1: none) and beside which cell.
+  // Where each row gets its cells (-1: none) and beside which cell; rows
+  // from..to-1 are looked at.
   struct TPlace {
     int32_t At = -1;
     int32_t Neighbour = -1;
   };
-  std::vector<TPlace> places(rows.size());
-  for (size_t k = 0; k < rows.size(); ++k) {
-    if (onlyThisRow && static_cast<int32_t>(k) != own) continue;
+  const size_t from = onlyThisRow ? static_cast<size_t>(own) : 0;
+  const size_t to = onlyThisRow ? from + 1 : rows.size();
+  std::vector<TPlace> places(to - from);
+  for (size_t k = from; k < to; ++k) {
     const TRowDefinition& d = rows[k].Row->Def;
     if (d.CellCount() < 1) continue;
-    TPlace& place = places[k];
+    TPlace& place = places[k - from];
     if (atEnd) {
       place.At = d.CellCount();
     } else if (x != UndefinedProp) {
@@ -422,17 +450,17 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
     if (place.At >= 0) place.Neighbour = left && !atEnd ? place.At : place.At - 1;
     if (place.Neighbour < 0 || place.Neighbour >= d.CellCount()) place.At = -1;
   }
-  for (size_t k = 0; k < rows.size(); ++k)
-    if (places[k].At >= 0 && rows[k].Row->Def.CellCount() + n > MaxRowCells) {
+  for (size_t k = from; k < to; ++k)
+    if (places[k - from].At >= 0 && rows[k].Row->Def.CellCount() + n > MaxRowCells) {
       if (!testOnly) ShowColumnLimitMessage();
       return false;
     }
   if (testOnly) return true;
 
   int32_t width = INT32_MAX;
-  for (size_t k = 0; k < rows.size(); ++k)
-    if (places[k].At >= 0) {
-      const int32_t w = CellWidth(rows[k].Row->Def, places[k].Neighbour);
+  for (size_t k = from; k < to; ++k)
+    if (places[k - from].At >= 0) {
+      const int32_t w = CellWidth(rows[k].Row->Def, places[k - from].Neighbour);
       if (w != UndefinedProp) width = std::min(width, w);
     }
   if (width == INT32_MAX) {
@@ -440,34 +468,32 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
     width = CellWidth(d, d.CellCount() - 1);
   }
 
-  std::vector<TTableRow*> changed;
-  std::vector<TRowDefinition> defs;
-  std::vector<std::pair<TTextPos, std::unique_ptr<TMemory>>> texts;
+  const size_t first = insertions.Rows.size();
   TTextPos ownPos = MakePos(-1, 0);
-  for (size_t k = 0; k < rows.size(); ++k) {
-    if (places[k].At < 0) continue;
+  int32_t above = 0;  // rows above the own row that get cells
+  for (size_t k = from; k < to; ++k) {
+    const TPlace& place = places[k - from];
+    if (place.At < 0) continue;
     TRowDefinition d = rows[k].Row->Def;
     std::unique_ptr<TMemory> text(NewMemory());
     TTextPos pos;
-    if (!InsertCellsInRow(doc, rows[k], d, places[k].At, n, places[k].Neighbour, width, *text, pos)) continue;
+    if (!InsertCellsInRow(doc, rows[k], d, place.At, n, place.Neighbour, width, *text, pos)) continue;
     if (static_cast<int32_t>(k) == own) ownPos = pos;
-    changed.push_back(rows[k].Row);
-    defs.push_back(d);
-    texts.emplace_back(pos, std::move(text));
+    if (static_cast<int32_t>(k) < own) ++above;
+    insertions.Rows.push_back(rows[k].Row);
+    insertions.Defs.push_back(d);
+    insertions.Texts.emplace_back(pos, std::move(text));
   }
-  {
-    TPushedMode checkSuspended(DocCore(doc), mfTableCheckSuspended);
-    DocTables(doc).SnapRowDefinitions(rowStart, defs);
-    (void)RecordRowDefinitions(doc, changed, defs);
-    for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(doc, it->first, *it->second);
+  // The new definitions go onto the edges of the table as the insertions
+  // before left it.
+  const std::vector<TColumnEdge> snapTo = edges.Edges(true);
+  for (size_t i = first; i < insertions.Rows.size(); ++i) {
+    SnapToColumnEdges(insertions.Defs[i], snapTo);
+    edges.Add(insertions.Rows[i]->Def, -1);
+    edges.Add(insertions.Defs[i]);
   }
-  if (caret && ownPos.Par >= 0) {
-    // Rows above the own row got n paragraphs each.
-    int32_t shift = 0;
-    for (const auto& [pos, text] : texts)
-      if (pos.Par < ownPos.Par) shift += n;
-    *caret = MakePos(ownPos.Par + shift, 0);
-  }
+  // Rows above the own row get n paragraphs each.
+  if (caret && ownPos.Par >= 0) *caret = MakePos(ownPos.Par + above * n, 0);
   return true;
 }
 
@@ -478,9 +504,14 @@ bool TDocTables::InsertColumns(bool left, bool testOnly) {
   const auto byRow = SelectedCellsByRow(doc);
   if (byRow.empty()) return false;
   const auto& [rowStart, cells] = *byRow.begin();
+  const std::vector<TRowInfo> rows = CollectTableRows(doc, rowStart);
+  TColumnEdgeTally edges = TallyColumnEdges(rows);
+  TCellInsertions insertions;
   TTextPos caret = MakePos(-1, 0);
-  if (!InsertColumnsAt(doc, rowStart, cells, left, testOnly, false, &caret)) return false;
+  if (!InsertColumnsAt(doc, rows, RowIndexOf(rows, rowStart), cells, left, testOnly, false, edges, insertions, &caret))
+    return false;
   if (testOnly) return true;
+  RecordCellInsertions(doc, insertions);
   CheckTable(rowStart);
   if (caret.Par >= 0) QueueTableCaret(doc, caret);
   return true;
@@ -493,18 +524,24 @@ void TDocTables::InsertCells(bool shiftDown) {
   if (DocSelection(doc).IsAtRowEnd()) shiftDown = false;
   const int32_t tablePar = GetTableStartPar(byRow.begin()->first);
   if (!shiftDown) {
+    // Each selected row on its own, the table's rows collected once: the
+    // whole of a long table selected is not read again for every row.
+    const std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+    TColumnEdgeTally edges = TallyColumnEdges(rows);
+    TCellInsertions insertions;
     for (const auto& [rowStart, cells] : byRow)
-      if (!InsertColumnsAt(doc, rowStart, cells, true, true, true, nullptr)) {
+      if (!InsertColumnsAt(doc, rows, RowIndexOf(rows, rowStart), cells, true, true, true, edges, insertions,
+                           nullptr)) {
         ShowColumnLimitMessage();
         return;
       }
+    // Last row first: each row's definition is snapped to the edges that
+    // the rows below it left.
     TTextPos caret = MakePos(-1, 0);
-    {
-      TPushedMode checkSuspended(*this, mfTableCheckSuspended);
-      // Last row first, so the rows above keep their places.
-      for (auto it = byRow.rbegin(); it != byRow.rend(); ++it)
-        (void)InsertColumnsAt(doc, it->first, it->second, true, false, true, &caret);
-    }
+    for (auto it = byRow.rbegin(); it != byRow.rend(); ++it)
+      (void)InsertColumnsAt(doc, rows, RowIndexOf(rows, it->first), it->second, true, false, true, edges, insertions,
+                            &caret);
+    RecordCellInsertions(doc, insertions);
     CheckTable(tablePar);
     if (caret.Par >= 0) QueueTableCaret(doc, caret);
     return;
@@ -575,12 +612,21 @@ void TDocTables::InsertCells(bool shiftDown) {
   // content where it is).
   {
     TPushedMode checkSuspended(*this, mfTableCheckSuspended);
+    // L rows like the last one go behind it (as the row handle's hot spot
+    // puts them), each found by reading only the row just appended.
     TTableHotSpot& spot = Tables.HotSpot;
     spot = TTableHotSpot{};
     spot.Kind = 1;
     spot.TablePar = tablePar;
     spot.RefRow = rows.back().Row;
-    for (int32_t n = 0; n < L; ++n) InsertAtHotSpot();
+    const TRowInfo ref = rows.back();
+    int32_t at = ref.RowEnd + 1;
+    for (int32_t n = 0; n < L; ++n) {
+      InsertRowLike(*this, doc, ref, at, true);
+      const std::vector<TRowInfo> placed = CollectTableRowsFrom(doc, at, 1);
+      at = !placed.empty() && placed[0].First == at ? placed[0].RowEnd + 1
+                                                    : CollectTableRows(doc, tablePar).back().RowEnd + 1;
+    }
     rows = CollectTableRows(doc, tablePar);
     for (const TColumn& col : columns) {
       const std::vector<std::pair<int32_t, int32_t>> cells = columnCells(col);
@@ -588,16 +634,17 @@ void TDocTables::InsertCells(bool shiftDown) {
       if (m <= L) continue;
       // Bottom up, the texts come out (the last L cells' texts are those of
       // the appended rows, empty); then each goes L cells further down.
+      // The cells run down the rows and a cell's text changes only its row
+      // and those below: the rows above keep their places, so the rows are
+      // read once for each pass.
       std::vector<std::unique_ptr<TMemory>> texts(m);
-      for (int32_t i = m - 1; i >= 0; --i) {
-        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
-        (void)TakeCellText(doc, r.CellStarts[cells[i].second], &texts[i]);
-      }
+      for (int32_t i = m - 1; i >= 0; --i)
+        (void)TakeCellText(doc, rows[cells[i].first].CellStarts[cells[i].second], &texts[i]);
+      rows = CollectTableRows(doc, tablePar);
       for (int32_t i = m - 1; i >= L; --i) {
         const std::unique_ptr<TMemory>& text = texts[i - L];
         if (!text || text->Length() == 0) continue;
-        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
-        RecordInsertCellText(doc, r.CellStarts[cells[i].second], *text);
+        RecordInsertCellText(doc, rows[cells[i].first].CellStarts[cells[i].second], *text);
       }
       rows = CollectTableRows(doc, tablePar);
     }

@@ -252,19 +252,26 @@ void TDocTables::MergeCells() {
       }
     }
     (void)RecordRowDefinitions(doc, changed, defs);
-    // The later rows' contents move into the first row's cell.
+    // The later rows' contents move into the first row's cell, top down.  A
+    // move changes only that cell and the moving row's: the rows below
+    // stand where the rows read once put them, moved by the paragraphs the
+    // moves added, and the first cell ends behind what it took in (a long
+    // table is not read again for each row).
+    rows = CollectTableRows(doc, tablePar);
+    const int32_t readWith = ParCount();
+    const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
+    int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
     for (size_t i = 1; i < runs.size(); ++i) {
-      rows = CollectTableRows(doc, tablePar);
-      const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
-      const int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
-      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First];
-      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First];
+      const int32_t added = ParCount() - readWith;
+      const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First] + added;
+      const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First] + added;
       if (IsEmptyCell(doc, from, to)) continue;
       if (IsEmptyCell(doc, topFirst, topLast)) {
         // The moved paragraphs take the empty paragraph's place, which goes
         // to the later row.
         RecordMovePars(doc, from, to, topFirst);
         RecordMovePars(doc, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
+        topLast = topFirst + (to - from);
       } else {
         // The cell's text leaves an empty cell behind it, split off its
         // end so that the field marks at its start and end go with it.
@@ -272,6 +279,7 @@ void TDocTables::MergeCells() {
         RecordParBreak(doc, MakePos(to, std::max(0, GetParLength(to) - 1)), GetPar(to)->Format);
         RecordMovePars(doc, from, to, topLast + 1);
         RecordEndKind(doc, topLast + 1 + (to - from), chCellEnd);
+        topLast += to - from + 1;
       }
     }
   }
@@ -397,12 +405,12 @@ struct TPartRow {
   int32_t Cell;
 };
 
-// Splits cell cellIndex of the row that begins at paragraph rowFirst into
-// parts rows (the cell and the rows it spans below, rows inserted where too
-// few).  Returns the rows whose cell holds each part, first the cell's own.
-// Only the rows the cell covers are read: the rows below it and those
-// above do not change.
-std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
+// Splits cell cellIndex of the row that begins at paragraph rowFirst, in the
+// table that begins at paragraph tablePar, into parts rows (the cell and the
+// rows it spans below, rows inserted where too few).  Returns the rows whose
+// cell holds each part, first the cell's own.  Only the rows the cell
+// covers are read: the rows below it and those above do not change.
+std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
   std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, 1);
   const std::vector<int32_t> spannedCols = DocTables(doc).GetContinuationColumns(rows[0].CellStarts[cellIndex]);
   const int32_t S = static_cast<int32_t>(spannedCols.size());
@@ -430,7 +438,7 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
           if (!aboveDef.Cells[c].Merged && !aboveDef.Cells[c].MergeFirst)
             aboveDef.Cells[c].MergeFirst = aboveDef.Cells[c].Merged = 1;
         }
-        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef});
+        (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef}, tablePar);
         TTableRow* row = DocTables(doc).NewTableRow();
         row->Def = def;
         const TParFormat format = DocCore(doc).GetPar(above.First)->Format;
@@ -460,7 +468,7 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
     changed.push_back(rows[static_cast<size_t>(r.Row)].Row);
     defs.push_back(d);
   }
-  (void)RecordRowDefinitions(doc, changed, defs);
+  (void)RecordRowDefinitions(doc, changed, defs, tablePar);
   // The cell's paragraphs are shared out over the parts (the new
   // definitions moved no paragraph).
   const int32_t f = rows[0].CellStarts[static_cast<size_t>(cellIndex)];
@@ -512,9 +520,10 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
 }
 
 // Splits cell cellIndex of the row that begins at paragraph rowFirst (and
-// the continuation cells below it) into count cells; the cell's paragraphs
-// are shared out over them.
-void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t count) {
+// the continuation cells below it), in the table that begins at paragraph
+// tablePar, into count cells; the cell's paragraphs are shared out over
+// them.
+void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowFirst, int32_t cellIndex, int32_t count) {
   const std::vector<int32_t> below = DocTables(doc).GetContinuationColumns(
       CollectTableRowsFrom(doc, rowFirst, 1)[0].CellStarts[static_cast<size_t>(cellIndex)]);
   // Bottom up, the continuation cells first, then the cell itself: a row
@@ -530,7 +539,7 @@ void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t co
     const TTableCell record = d.Cells[c];
     for (int32_t k = 1; k < count; ++k) (void)d.InsertCell(c, record);
     for (int32_t k = 0; k < count && known; ++k) d.Cells[c + k].RightEdge = right - step * (count - 1 - k);
-    (void)RecordRowDefinitions(doc, {r.Row}, {d});
+    (void)RecordRowDefinitions(doc, {r.Row}, {d}, tablePar);
     // The text: the cell's paragraphs shared out, empty cells for the
     // shares that get none.
     const int32_t f = r.CellStarts[static_cast<size_t>(c)], l = r.CellEnds[static_cast<size_t>(c)];
@@ -615,14 +624,14 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
       const int32_t rowFirst = rows[static_cast<size_t>(it->first)].First;
       std::vector<TPartRow> partRows{{0, it->second}};
-      if (rowCount > 1) partRows = SplitCellRows(doc, rowFirst, it->second, rowCount);
+      if (rowCount > 1) partRows = SplitCellRows(doc, tablePar, rowFirst, it->second, rowCount);
       if (columns > 1) {
         const std::vector<TRowInfo> covered =
             CollectTableRowsFrom(doc, rowFirst, static_cast<size_t>(partRows.back().Row) + 1);
         for (auto r = partRows.rbegin(); r != partRows.rend(); ++r)
           if (r->Row < static_cast<int32_t>(covered.size()) &&
               r->Cell < static_cast<int32_t>(covered[static_cast<size_t>(r->Row)].CellStarts.size()))
-            SplitCellColumns(doc, covered[static_cast<size_t>(r->Row)].First, r->Cell, columns);
+            SplitCellColumns(doc, tablePar, covered[static_cast<size_t>(r->Row)].First, r->Cell, columns);
       }
     }
   }

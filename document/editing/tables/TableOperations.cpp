@@ -49,19 +49,25 @@ void TFormatRowsOperation::Undo() {
   Swap.Exchange(DocTables(*Doc));
   // The table is laid out again from its first page (the whole document
   // when none of its rows is found).  Tables are runs of paragraphs, so the
-  // first row's table starts first.
-  // Each row is looked for as far from its last layout's place as the row
-  // before it was found: an edit that added or took paragraphs in every row
-  // (a column inserted) moved each row by the rows above it more, and a
-  // search from the old places would pass them all again for each row.
-  int32_t firstRow = -1, shift = 0;
-  for (const TTableRow* row : Swap.Rows()) {
-    const int32_t p = FindRowEndPar(*Doc, row, shift);
-    if (p < 0) continue;
-    shift = p - row->RowRange.End.Pos.Par;
-    if (firstRow < 0 || p < firstRow) firstRow = p;
+  // first row's table starts first.  Found once: an operation that records
+  // a definition per row of a long table (a column split) would otherwise
+  // read the table again for each record, in undo and redo too.
+  if (TableStart < 0) {
+    // Each row is looked for as far from its last layout's place as the
+    // row before it was found: an edit that added or took paragraphs in
+    // every row (a column inserted) moved each row by the rows above it
+    // more, and a search from the old places would pass them all again for
+    // each row.
+    int32_t firstRow = -1, shift = 0;
+    for (const TTableRow* row : Swap.Rows()) {
+      const int32_t p = FindRowEndPar(*Doc, row, shift);
+      if (p < 0) continue;
+      shift = p - row->RowRange.End.Pos.Par;
+      if (firstRow < 0 || p < firstRow) firstRow = p;
+    }
+    TableStart = firstRow >= 0 ? DocTables(*Doc).GetTableStartPar(firstRow) : 0;
   }
-  DocState(*Doc).MarkPageDirty(firstRow >= 0 ? DocTables(*Doc).GetTableStartPar(firstRow) : 0);
+  DocState(*Doc).MarkPageDirty(TableStart);
 }
 
 bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {

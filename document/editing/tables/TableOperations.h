@@ -14,6 +14,11 @@ class TFormatRowsOperation : public TSubOperation {
   using TSubOperation::TSubOperation;
   void Undo() override;
   TRowDefinitionSwap Swap;
+  // The paragraph from whose page the table is laid out again: the table's
+  // first, found when the record first runs unless the maker knew it.  The
+  // record changes no paragraph, and undo and redo give it the document as
+  // it was then, so the place stays (-1: not known yet).
+  int32_t TableStart = -1;
 };
 
 class TEditingTableEditor : public TTableEditor {

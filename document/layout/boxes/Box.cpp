@@ -67,6 +67,7 @@ void ResetBox(TBox& box) {
     t.Outline = t.OutlinePx = t.MoveHandle = t.SizeHandle = TRect{};
     t.HeadingRows = t.HeadingHeight = t.HeadingEnd = 0;
     t.FirstPortionPage = -1;
+    t.SettledChildren = 0;
   } else if (box.Kind == bkPage) {
     TPage& p = static_cast<TPage&>(box);
     p.PageIndex = 0;
@@ -262,9 +263,9 @@ bool TBox::IsAtPageTop() const {
     if (!parent) break;
     if (parent->Count() > 0 && parent->Child(0) == b) continue;
     if (b->Flags & bfCell) {
+      // The rows above come first: in a long table the first child tells.
       bool higher = false;
-      for (int i = 0; i < parent->Count(); ++i)
-        if (parent->Child(i)->Twips.Top < b->Twips.Top) higher = true;
+      for (int i = 0; i < parent->Count() && !higher; ++i) higher = parent->Child(i)->Twips.Top < b->Twips.Top;
       if (!higher) continue;
     }
     return false;

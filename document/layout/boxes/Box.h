@@ -219,6 +219,10 @@ class TTableBox : public TBox {
   // portion was laid out, -1 when none did (where FirstTablePortion looks
   // first).
   int32_t FirstPortionPage = -1;
+  // The first children are boxes of rows the layout is done with: nothing
+  // changes them any more, so the page's snapshots pass over them (a
+  // snapshot per row would copy every row before it).
+  int32_t SettledChildren = 0;
 };
 
 class TPage : public TBox {

@@ -1292,6 +1292,7 @@ class TTableLayout {
     for (;;) {
       if (!ChooseRow()) break;
       TRowPass row(Rows[RowIndex], Work->RowRanges[RowIndex], Work->Borders[RowIndex]);
+      SettleEarlierRows();
       PushLayoutState(Page, lsRow, Flags);
       row.Top = RowTop(row);
       row.EndPar = DocTables(Doc).GetRowEndPar(row.Range.Start.Pos.Par);
@@ -1447,6 +1448,19 @@ class TTableLayout {
       RowIndex = static_cast<size_t>(std::max(n, 0));
     }
     return true;
+  }
+
+  // The boxes before the last row placed are done with: only that row's
+  // boxes change again (its bottom is shared once the next row is chosen, a
+  // merge goes on in its cell), so the snapshots of the rows after pass
+  // over the rest.
+  void SettleEarlierRows() {
+    TTableBox& t = *T;
+    auto open = [&](const TBox* b) {
+      return std::find(Prev.begin(), Prev.end(), b) != Prev.end() ||
+             std::find(LastPlacedCells.begin(), LastPlacedCells.end(), b) != LastPlacedCells.end();
+    };
+    while (t.SettledChildren < t.ChildCount() && !open(t.Child(t.SettledChildren))) ++t.SettledChildren;
   }
 
   // Where the row begins in the table box: below the last row placed,

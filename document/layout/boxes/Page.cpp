@@ -10,8 +10,8 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
 
-// One record per box of the tree in tree order, then the page's note state
-// and shapes.
+// One record per box of the tree in tree order (but for the settled rows of
+// tables), then the page's note state and shapes.
 struct TPageSnapshot {
   struct TRecord {
     TBox* Box;
@@ -19,6 +19,7 @@ struct TPageSnapshot {
     int32_t Bottom;
     int32_t FillPos;
     uint32_t Flags;
+    int32_t Settled;  // a table's settled children
   };
   std::vector<TRecord> Boxes;
   int32_t NextFootnote = 0;
@@ -43,15 +44,22 @@ TPage::~TPage() {
 
 namespace {
 
-void Record(TBox& box, TPageSnapshot& s) {
-  s.Boxes.push_back({&box, box.LineCount(), box.Twips.Bottom, box.FillPos, box.Flags});
-  for (int i = 0; i < box.Count(); ++i) Record(*box.Child(i), s);
+// The leading children that snapshots pass over: a table's settled rows.
+int32_t SettledChildren(const TBox& box) {
+  return box.Kind == bkTable ? static_cast<const TTableBox&>(box).SettledChildren : 0;
 }
 
-// Releases the children that the snapshot does not know, recursively.
+void Record(TBox& box, TPageSnapshot& s) {
+  const int32_t settled = SettledChildren(box);
+  s.Boxes.push_back({&box, box.LineCount(), box.Twips.Bottom, box.FillPos, box.Flags, settled});
+  for (int i = settled; i < box.Count(); ++i) Record(*box.Child(i), s);
+}
+
+// Releases the children that the snapshot does not know, recursively; the
+// settled ones stay as they are.
 void ReleaseUnrecorded(TBox& box, const std::unordered_set<const TBox*>& known) {
-  int kept = 0;
-  for (int i = 0; i < box.Count(); ++i) {
+  int kept = SettledChildren(box);
+  for (int i = kept; i < box.Count(); ++i) {
     TBox* child = box.Child(i);
     if (known.count(child)) {
       ReleaseUnrecorded(*child, known);
@@ -103,8 +111,13 @@ void TPage::RestoreSnapshot() {
     Shapes->SetCount(0);
     for (void* shape : s.Shapes) Shapes->Add(shape);
   }
+  // A table's rows settled since stay settled no longer: the snapshot
+  // records them, or they go.
   std::unordered_set<const TBox*> known;
-  for (const TPageSnapshot::TRecord& r : s.Boxes) known.insert(r.Box);
+  for (const TPageSnapshot::TRecord& r : s.Boxes) {
+    known.insert(r.Box);
+    if (r.Box->Kind == bkTable) static_cast<TTableBox*>(r.Box)->SettledChildren = r.Settled;
+  }
   ReleaseUnrecorded(*this, known);
   for (const TPageSnapshot::TRecord& r : s.Boxes) {
     TBox& b = *r.Box;

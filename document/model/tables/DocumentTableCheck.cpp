@@ -31,11 +31,6 @@ int32_t SnapToEdges(int32_t x, const std::vector<TColumnEdge>& edges) {
   return x;
 }
 
-void SnapDefinition(TRowDefinition& d, const std::vector<TColumnEdge>& edges) {
-  d.Left = SnapToEdges(d.Left, edges);
-  for (int32_t c = 0; c < d.CellCount(); ++c) d.Cells[c].RightEdge = SnapToEdges(d.Cells[c].RightEdge, edges);
-}
-
 // The cell of the row whose right edge is the same edge as x; -1 when none.
 int32_t CellAtEdge(const TRowDefinition& d, int32_t x) {
   if (x == UndefinedProp) return -1;
@@ -76,9 +71,14 @@ struct TCheckedRow {
 
 }  // namespace
 
+void SnapToColumnEdges(TRowDefinition& d, const std::vector<TColumnEdge>& edges) {
+  d.Left = SnapToEdges(d.Left, edges);
+  for (int32_t c = 0; c < d.CellCount(); ++c) d.Cells[c].RightEdge = SnapToEdges(d.Cells[c].RightEdge, edges);
+}
+
 void TDocTables::SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs) {
   const std::vector<TColumnEdge> edges = GetColumnEdges(par, nullptr, true);
-  for (TRowDefinition& d : defs) SnapDefinition(d, edges);
+  for (TRowDefinition& d : defs) SnapToColumnEdges(d, edges);
 }
 
 void TDocTables::PlanTableCheck(int32_t par, TTableCheckPlan& plan) {
@@ -118,7 +118,7 @@ void TDocTables::PlanTableCheck(int32_t par, TTableCheckPlan& plan) {
   fixed.reserve(rows.size());
   for (const TCheckedRow& row : rows) {
     fixed.push_back(row.Row->Def);
-    SnapDefinition(fixed.back(), edges);
+    SnapToColumnEdges(fixed.back(), edges);
   }
   const size_t n = rows.size();
   for (size_t k = 0; k < n; ++k) {

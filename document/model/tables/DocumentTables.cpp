@@ -10,6 +10,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/PlacedCells.h"
+#include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -266,23 +267,19 @@ int32_t TDocTables::GetMergedCellFirstPar(int32_t par) {
   return par;
 }
 
-std::vector<TColumnEdge> TDocTables::GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear) {
-  std::vector<TTableRow*> own;
-  if (!rows) {
-    TTextRange range;
-    GetTableRows(par, own, range);
-    rows = &own;
-  }
-  // Undefined edges (left to the layout) are no edges.
-  std::map<int32_t, int32_t> counts;
-  for (const TTableRow* row : *rows) {
-    const TRowDefinition& d = row->Def;
-    if (d.Left != UndefinedProp) ++counts[d.Left];
-    for (int32_t c = 0; c < d.CellCount(); ++c)
-      if (d.Cells[c].RightEdge != UndefinedProp) ++counts[d.Cells[c].RightEdge];
-  }
+void TColumnEdgeTally::Add(const TRowDefinition& d, int32_t times) {
+  auto count = [&](int32_t x) {
+    if (x == UndefinedProp) return;
+    const auto it = Counts.try_emplace(x, 0).first;
+    if ((it->second += times) == 0) Counts.erase(it);
+  };
+  count(d.Left);
+  for (int32_t c = 0; c < d.CellCount(); ++c) count(d.Cells[c].RightEdge);
+}
+
+std::vector<TColumnEdge> TColumnEdgeTally::Edges(bool mergeNear) const {
   std::vector<TColumnEdge> edges;
-  for (const auto& [x, n] : counts) edges.push_back({x, n});
+  for (const auto& [x, n] : Counts) edges.push_back({x, n});
   if (mergeNear) {
     // From the highest pair down; after a merge the scan goes on below the
     // pair that was merged.
@@ -296,6 +293,18 @@ std::vector<TColumnEdge> TDocTables::GetColumnEdges(int32_t par, const std::vect
     }
   }
   return edges;
+}
+
+std::vector<TColumnEdge> TDocTables::GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear) {
+  std::vector<TTableRow*> own;
+  if (!rows) {
+    TTextRange range;
+    GetTableRows(par, own, range);
+    rows = &own;
+  }
+  TColumnEdgeTally tally;
+  for (const TTableRow* row : *rows) tally.Add(row->Def);
+  return tally.Edges(mergeNear);
 }
 
 TCompoundFragment* TDocTables::GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,

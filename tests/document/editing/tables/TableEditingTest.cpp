@@ -570,6 +570,15 @@ TEST_F(TableEditing, MergingDownKeepsFieldsWhole) {
        column, ocMergeCells, nullptr,
        "before\n" + T + "A\n" + Cell("{<h}D{>h}") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("G") +
            Row("0 1000^ 2000") + "after"},
+      {"a column of three: the first text takes the empty cell's place, the next comes in behind it",
+       "before\n" + Cell("") + Cell("B") + Row("0 1000 2000") + Cell("D") + Cell("E") + Row("0 1000 2000") + Cell("G") +
+           Cell("H") + Row("0 1000 2000") + "after",
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 4, 7});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + T + "D\n" + Cell("G") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("E") +
+           Row("0 1000^ 2000") + Cell("") + Cell("H") + Row("0 1000^ 2000") + "after"},
       {"an empty upper cell, fields at both ends of the lower text",
        "before\n" + Cell("") + Cell("B") + Row("0 1000 2000") + T + "{<k}d\n" + Cell("D{<h:0:88}d{>h}{>k}") +
            Cell("G") + Row("0 1000 2000") + "after",
@@ -814,10 +823,25 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
       {"shift right: a cell before the caret's, in its row only", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
        ocInsertCells, &right,
        "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + row2 + "after"},
+      {"shift right in several rows: each row gets its own selected count before its first selected cell", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 5, 6});
+       },
+       ocInsertCells, &right,
+       "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("") + Cell("") +
+           Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000 4000 5000") + "after"},
       {"shift down: the cell's content and the cells below it one row down, one more row", Grid,
        [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
        "before\n" + Cell("A") + Cell("") + Cell("C") + Row("0 1000 2000 3000") + Cell("D") + Cell("B") + Cell("F") +
            Row("0 1000 2000 3000") + Cell("") + Cell("E") + Cell("") + Row("0 1000 2000 3000") + "after"},
+      {"shift down, a block of two rows and two columns: two more rows, the block's texts two rows down", Grid,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 3, 6, 7});
+       },
+       ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("") + Cell("") + Row("0 1000 2000 3000") + Cell("D") + Cell("") + Cell("") +
+           Row("0 1000 2000 3000") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + Cell("") + Cell("E") +
+           Cell("F") + Row("0 1000 2000 3000") + "after"},
       {"at a row end the cells always shift right", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocInsertCells,
        &down,
        "before\n" + Cell("A") + Cell("B") + Cell("C") + Cell("") + Row("0 1000 2000 3000 4000") + row2 + "after"},

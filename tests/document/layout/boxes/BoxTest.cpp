@@ -249,6 +249,52 @@ TEST_F(BoxTest, RestoringASnapshotReleasesExactlyTheNewBoxesAndCutsNewLines) {
   Page->DropLastSnapshot();
 }
 
+// A table's settled rows are left to themselves: a snapshot taken after
+// they settled neither releases nor cuts them, and one taken before takes
+// back the rows settled since like any others.
+TEST_F(BoxTest, SnapshotsPassOverTheSettledRowsOfATable) {
+  TBox* area = Column->GetAreaBox(akMain);
+  TTableBox* table = NewTableBox(area);
+  area->Add(table);
+  auto addCell = [&](int32_t par) {
+    TCellBox* cell = NewCellBox(table);
+    cell->Flags = bfCell | bfArea;
+    table->Add(cell);
+    TBox* lines = Add(*cell, bfLineBox, Rect(0, 0, 1000, 300));
+    Place(*lines, par);
+    return lines;
+  };
+  TBox* first = addCell(0);
+  Page->PushSnapshot();
+  TBox* second = addCell(1);
+  table->SettledChildren = 1;
+  Page->PushSnapshot();
+
+  addCell(2);
+  Place(*second, 3);
+  table->SettledChildren = 2;
+  Page->RestoreSnapshot();
+  EXPECT_EQ(table->ChildCount(), 2);
+  EXPECT_EQ(table->SettledChildren, 1);
+  EXPECT_EQ(second->LineCount(), 1);
+  EXPECT_EQ(table->Child(0)->Child(0), first);
+  EXPECT_EQ(first->LineCount(), 1);
+  EXPECT_EQ(first->Line(0)->Box, first);
+
+  Page->DropLastSnapshot();
+  Page->RestoreSnapshot();
+  EXPECT_EQ(table->ChildCount(), 1);
+  EXPECT_EQ(table->SettledChildren, 0);
+  EXPECT_EQ(first->LineCount(), 1);
+  Page->DropLastSnapshot();
+  // A pooled table box comes back with nothing settled.
+  area->Remove(table);
+  ReleaseBox(table);
+  TTableBox* again = NewTableBox(area);
+  EXPECT_EQ(again->SettledChildren, 0);
+  ReleaseBox(again);
+}
+
 TEST_F(BoxTest, HeightRequestsRespectLimitsAndForce) {
   TBox* area = Column->GetAreaBox(akMain);
   Body->HeightLimit = 1000;
