@@ -342,7 +342,9 @@ TEST_F(ClipboardPaste, PastedHtmlTakesTheFontAndLanguageAtTheInsertionPoint) {
     EXPECT_EQ(x[cpFont], c.Font);
     EXPECT_EQ(x[cpLanguage], c.Language);
     EXPECT_EQ(x[cpBold], 1);
-    if (c.Font == openedX[cpFont]) EXPECT_TRUE(CharFormatsEqual(x, openedX));
+    if (c.Font == openedX[cpFont]) {
+      EXPECT_TRUE(CharFormatsEqual(x, openedX));
+    }
     const std::string after = DumpModel(doc);
     DocUndo(doc).Undo();
     EXPECT_TRUE(DumpModel(doc) == before) << "the undo did not give the document back";
