@@ -48,6 +48,19 @@ TEST(WindowSessions, SeededInputInTheWindowEndsSoundAndUndoesEverything) {
     EXPECT_EQ(RunSessionTool(tmp, Program(), wrong).Status, 2);
 }
 
+// Headers and footers with page numbers, on four pages numbered from 5: a
+// session whose steps leave another page in view than the first (its seed
+// cuts, types and moves a page down before undoing) compares the header's
+// page number as the whole layout leaves it, not as the page painted last.
+TEST(WindowSessions, PageNumbersInHeadersCompareTheSameWhicheverPageTheWindowShows) {
+  TTempFolders tmp;
+  const std::string file = tmp.Path("page-fields.docx");
+  WriteFileBytes(file, ReadFileBytes(SourceDir() + "/tests/data/foreign/page-fields.docx"));
+  const TToolRun run = RunSessionTool(tmp, Program(), {file, "--seeds", "41:1", "--steps", "5"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(SessionLines(run), std::vector<std::string>{"ok " + file + " seed 41"});
+}
+
 TEST(WindowSessions, ACrashInTheWindowIsReportedWithItsSeedAndStepAndTheNextSeedGoesOn) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);

@@ -373,12 +373,24 @@ class TWindowSession : public TMessageTarget {
   // table's widths in percent become twips there) and the page fields
   // brought up to date as after a pause of the user's (Page X of Y counts
   // the whole layout's pages, not those of the window's layout so far, nor
-  // those the file stored).
+  // those the file stored).  A header or footer paragraph holds one result
+  // per page field for all its pages: the layout writes each page's into
+  // it as it lays that page out, and so does painting for each page it
+  // shows.  So every page is laid out again in order with nothing painted,
+  // as editing sessions lay them out, and the results are the last page's
+  // whichever page the window shows; the window is painted after the dump.
   std::string State(TDoc& doc) {
     PaginateAll(doc);
-    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
-    DocView(doc).FinishPageDependentFields(true);
-    return DumpModel(doc);
+    std::string model;
+    {
+      const TPushedMode noPainting(DocCore(doc), mfNoRepaint);
+      DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
+      DocCore(doc).SetMode(mfPageFieldsForced, true);
+      DocView(doc).FinishPageDependentFields(true);
+      model = DumpModel(doc);
+    }
+    DocView(doc).Repaint();
+    return model;
   }
 
   // The model the step begins with, in a file of its own.

@@ -389,6 +389,10 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, co
     TTextPos oldStart = range.Start.Pos, oldEnd = range.End.Pos;
     oldStart.Offset += length;
     if (oldEnd.Par == range.Start.Pos.Par) oldEnd.Offset += length;
+    // The old text goes; it is no whole story even while one is deleted
+    // (Select All and Delete lays its pages out, and so writes the headers'
+    // page numbers, before it ends): the story's paragraph and fields stay.
+    const TPushedMode notWholeStory(DocCore(doc), mfWholeStoryDeletion, false);
     if (ComparePos(oldStart, oldEnd) < 0) DocText(doc).DeleteSelection(nullptr, oldStart, oldEnd, 0);
   }
   auto* in = new TInsDelFieldOperation(doc, 0, field);

@@ -244,6 +244,28 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   EXPECT_EQ(held.Describe(h), "{<p}x{<b}{>b}{>p} {<q}y{shape}{>q} {<r}2{>r}");
 }
 
+// Select All and Delete lays its pages out before it ends, and the layout
+// writes the headers' page numbers then: a result replaced there is no
+// deletion of a whole story, so the header keeps its format and its fields
+// and the main text its style (none of it undoable: the layout records
+// nothing).
+TEST_F(FieldUpdate, HeaderFieldsWrittenWhileAWholeStoryIsDeletedChangeTheirResultsOnly) {
+  TTestDoc t("[style=1]one\n#headers\n{b}Page {<p:0:33}xy{>p}");
+  TDoc& doc = t.Doc();
+  View.PageSections.assign(3, DocSections(doc).GetSection(0));
+  AttachWindow(doc);
+  const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
+  TTextRange range{};
+  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+  const std::string body = t.Describe(0);
+  {
+    const TPushedMode wholeStory(DocCore(doc), mfWholeStoryDeletion);
+    UpdatePageFieldsForLayout(doc, 1, range);
+  }
+  EXPECT_EQ(t.Describe(header), "{b}Page {<p}2{>p}");
+  EXPECT_EQ(t.Describe(0), body);
+}
+
 // Pagination reaches the field updating through its page-field service
 // once the program has installed it.
 TEST_F(FieldUpdate, PaginationUpdatesHeaderFieldsThroughTheInstalledService) {
