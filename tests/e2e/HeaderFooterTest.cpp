@@ -244,6 +244,48 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
   }));
 }
 
+// A footer's page number is written for each page the footer is edited
+// on, with no undo step: text typed behind it on the first page is taken
+// back by Ctrl+Z and brought again by Ctrl+Y after the footer went on to
+// the third page, whose number is a digit longer.
+TEST(HeaderFooter, UndoAndRedoInAFooterHoldTheirPlaceWhenItsPageNumberGrows) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/numbered.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 "
+                 "\\sectd\\pgnrestart\\pgnstarts8{\\footer Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 8}}\\par}"
+                 "One\\page Two\\page Three\\page Four}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    GetDocViewService().PaginateToEnd(doc);
+    ASSERT_GE(GetPageCount(doc), 3);
+    TField* footer = DocSections(doc).GetHeaderFooter(0, hfFooter);
+    ASSERT_NE(footer, nullptr);
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    kdr.Key(VK_DOWN);
+    ASSERT_EQ(DocSections(doc).EditedHeaderFooter, footer);
+    kdr.Key(VK_END);
+    kdr.Type("!");
+    EXPECT_EQ(ContainerText(doc, footer), "Page 8!");
+    // Down goes on to the next page's header, then its footer.
+    for (int i = 0; i < 4; ++i) kdr.Key(VK_DOWN);
+    ASSERT_EQ(DocSections(doc).EditedHeaderFooter, footer);
+    ASSERT_EQ(DocSections(doc).EditedPage, 2);
+    EXPECT_EQ(ContainerText(doc, footer), "Page 10!");
+    kdr.Key('Z', ssCtrl);
+    const std::string undone = ContainerText(doc, footer);
+    EXPECT_EQ(undone.find('!'), std::string::npos) << undone;
+    EXPECT_EQ(undone.rfind("Page ", 0), 0u) << undone;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    kdr.Key('Y', ssCtrl);
+    const std::string redone = ContainerText(doc, footer);
+    EXPECT_EQ(redone.rfind("Page ", 0), 0u) << redone;
+    EXPECT_EQ(redone.back(), '!') << redone;
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+  }));
+}
+
 // Ctrl+End and Ctrl+Home keep the caret in the header being edited (they
 // went to the end of all headers and footers, where no header holds the
 // text), and a table inserted there through Insert > Table stays in the

@@ -477,6 +477,9 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   for (const TChange& c : kept) {
     if (!IsInText(doc, c.Field)) continue;
     c.Field->SavedResult = c.Text;
+    // A header or footer paragraph written for the page being laid out
+    // keeps its text for the records of later changes.
+    if (DocCore(doc).Mode(mfUpdatingPageFields)) DocUndo(doc).NoteLayoutRewrite(c.Range.Start.Pos.Par);
     ReplaceFieldResult(doc, c.Field, c.Text, c.HasFormat ? &c.Format : nullptr);
   }
   if (!kept.empty()) {

@@ -39,8 +39,10 @@ TField* FindReferencedNote(TDoc& doc, const TField& field);
 
 // Brings the fields of a header or footer range up to date for a page
 // (0-based) while the pages are laid out: page numbers show that page's,
-// the section fields that page's section.  No undo step is recorded; the
-// range's end moves with the results, to the end of its paragraph.
+// the section fields that page's section.  No undo step is recorded (the
+// paragraphs written keep their text as the records left it:
+// TDocUndo::LayoutRewrites); the range's end moves with the results, to the
+// end of its paragraph.
 void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range);
 // Makes pagination bring header and footer fields up to date through
 // UpdatePageFieldsForLayout (done at start-up).

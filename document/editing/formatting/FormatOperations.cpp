@@ -380,6 +380,7 @@ bool TDocFormats::ShrinkPageCount() {
     if (runs.empty() || atMinimum) {
       // Everything this routine did is taken back.
       if (TOperation* open = DocUndo(doc).CurrentOperation()) {
+        DocUndo(doc).RestoreLayoutRewrites();
         for (int i = open->Count() - 1; i >= 0; --i) open->Record(i)->Undo();
         open->FreeItems();
       }

@@ -6,6 +6,7 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/SubOperation.h"
+#include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
@@ -13,7 +14,9 @@
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
+#include "foundation/core/Memory.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
@@ -67,11 +70,29 @@ void TDocUndo::PushOpenOperation(TOperation* operation) { OpenOperations.push_ba
 
 TOperation* TDocUndo::CurrentOperation() const { return OpenOperations.empty() ? nullptr : OpenOperations.back(); }
 
+namespace {
+
+// The record goes into the operation behind what the layout wrote since
+// the last recorded change: the record's change was made on that text.
+void AddAfterLayoutRewrites(TDocUndo& undo, TOperation& operation, TSubOperation* record) {
+  for (TDocUndo::TLayoutRewrite& rewrite : undo.LayoutRewrites)
+    operation.Add(new TSwapParTextOperation(undo.Doc(), rewrite.Par, rewrite.CharCount, std::move(rewrite.Text)));
+  undo.LayoutRewrites.clear();
+  operation.Add(record);
+}
+
+}  // namespace
+
 void TDocUndo::AddSubOperation(TSubOperation* record) {
-  if (TOperation* operation = CurrentOperation())
-    operation->Add(record);
-  else
+  if (TOperation* operation = CurrentOperation()) {
+    AddAfterLayoutRewrites(*this, *operation, record);
+  } else {
     delete record;
+    // A change no record holds: the texts kept for the records may no
+    // longer be those of their paragraphs.  The layout's own writing is
+    // what they are kept for.
+    if (!Mode(mfUpdatingPageFields)) LayoutRewrites.clear();
+  }
 }
 
 void TDocUndo::AddFollowUp(TSubOperation* record) {
@@ -80,12 +101,25 @@ void TDocUndo::AddFollowUp(TSubOperation* record) {
   } else if (!OpenOperations.empty()) {
     AddSubOperation(record);
   } else if (EndedOperation) {
-    EndedOperation->Add(record);
+    AddAfterLayoutRewrites(*this, *EndedOperation, record);
   } else if (UndoList && UndoIndex >= 0 && UndoIndex < UndoList->Count()) {
-    OperationAt(Doc(), UndoIndex)->Add(record);
+    AddAfterLayoutRewrites(*this, *OperationAt(Doc(), UndoIndex), record);
   } else {
     delete record;
   }
+}
+
+void TDocUndo::NoteLayoutRewrite(int32_t par) {
+  for (const TLayoutRewrite& rewrite : LayoutRewrites)
+    if (rewrite.Par == par) return;
+  const TPar& p = *GetPar(par);
+  LayoutRewrites.push_back({par, p.CharCount, std::vector<uint8_t>(p.Text->Data(), p.Text->Data() + p.Text->Length())});
+}
+
+void TDocUndo::RestoreLayoutRewrites() {
+  for (auto rewrite = LayoutRewrites.rbegin(); rewrite != LayoutRewrites.rend(); ++rewrite)
+    TSwapParTextOperation(Doc(), rewrite->Par, rewrite->CharCount, std::move(rewrite->Text)).Undo();
+  LayoutRewrites.clear();
 }
 
 void TDocUndo::EndOperation() {

@@ -129,6 +129,7 @@ void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCar
 }
 
 void TOperation::Undo() {
+  DocUndo(*Doc).RestoreLayoutRewrites();
   TRunningScope running(*this);
   for (int i = Count() - 1; i >= 0; --i) {
     DocState(*Doc).GetPostActions().ScrollAnchorX = NoScrollAnchor;
@@ -150,6 +151,7 @@ void TOperation::Undo() {
 }
 
 void TOperation::Redo() {
+  DocUndo(*Doc).RestoreLayoutRewrites();
   TRunningScope running(*this);
   for (int i = 0; i < Count(); ++i) {
     Record(i)->Redo();

@@ -6,6 +6,7 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocSections.h"
@@ -234,6 +235,16 @@ void TFastReplaceTextOperation::Undo() {
     at += 2;
   }
   TouchPar(par);
+}
+
+void TSwapParTextOperation::Undo() {
+  TPar& par = *DocCore(*Doc).GetPar(Par);
+  std::vector<uint8_t> now(par.Text->Data(), par.Text->Data() + par.Text->Length());
+  par.Text->AssignBytes(Text.data(), static_cast<int32_t>(Text.size()));
+  Text = std::move(now);
+  std::swap(par.CharCount, CharCount);
+  TouchPar(par);
+  DocFields(*Doc).MarkFieldPositionsDirty(Par, Par);
 }
 
 void TFastReplaceTextOperation2::Undo() {

@@ -106,6 +106,19 @@ class TFastReplaceTextOperation : public TSubOperation {
   std::u16string Text;
 };
 
+// A paragraph's whole text and character count swapped with stored ones:
+// the text as the records left a header or footer paragraph before the
+// layout wrote page field results into it (TDocUndo::LayoutRewrites).
+class TSwapParTextOperation : public TSubOperation {
+ public:
+  TSwapParTextOperation(TDoc& doc, int32_t par, int32_t charCount, std::vector<uint8_t> text)
+      : TSubOperation(doc), Par(par), CharCount(charCount), Text(std::move(text)) {}
+  void Undo() override;
+  int32_t Par;
+  int32_t CharCount;
+  std::vector<uint8_t> Text;
+};
+
 // The kind of one break character: 2 paragraph mark, 6 column break, 7
 // line break, 8 page break (special characters) or 4 a cell end.
 class TFastReplaceTextOperation2 : public TSubOperation {

@@ -53,6 +53,24 @@ class TDocUndo : public virtual TDocCore {
   void ClearUndoList();
   void ClearRedoList();
 
+  // ---- What the layout writes into header and footer paragraphs (their
+  // field results for the page it lays out) is no undo step, yet the
+  // records of later changes are made on that text.  Each paragraph so
+  // written keeps its text as the records left it here until the next
+  // recorded change, whose operation takes it as a record of its own in
+  // front of the change's (so undoing the change gives the text back as
+  // the earlier records expect it); an undo or redo first puts it back.
+  struct TLayoutRewrite {
+    int32_t Par;
+    int32_t CharCount;
+    std::vector<uint8_t> Text;
+  };
+  // Before the layout writes into the paragraph (the first time counts).
+  void NoteLayoutRewrite(int32_t par);
+  // Puts the texts the records left back (without a record).
+  void RestoreLayoutRewrites();
+  std::vector<TLayoutRewrite> LayoutRewrites;
+
   // Committed operations (TOperation), oldest first; nil until the first.
   TList* UndoList = nullptr;
   // The operation that Undo undoes next, -1 for none; the markers are the

@@ -17,8 +17,10 @@
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -29,6 +31,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
 
 namespace {
 
@@ -377,4 +380,56 @@ TEST_F(FieldUpdate, ChangedFieldPropertiesShowTheNewResultAndUndoTogether) {
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(t.Field("a").Code, u"TITLE");
   EXPECT_EQ(t.Field("a").TypeId, 15);
+}
+
+// The layout writes a header's page numbers for each page it lays out,
+// with no undo step, so a result may be longer or shorter than when an edit
+// of its paragraph was recorded, or text typed into it may be gone.  Undo
+// and redo still give every state back exactly, and the model stays sound.
+TEST_F(FieldUpdate, HeaderResultsRewrittenByTheLayoutKeepUndoAndRedoExact) {
+  struct TEdit {
+    int32_t LaidOutPage;  // the header laid out for this page before the edit
+    int32_t Offset;
+    const char16_t* Text;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TEdit> Edits;
+    int32_t PageBetween;  // the page laid out before every undo and redo
+  };
+  const TCase cases[] = {
+      {"typed behind the result, which then grows", {{8, 10, u"!"}}, 9},
+      {"typed behind the result, which then shrinks", {{9, 11, u"!"}}, 8},
+      {"typed into the result, which the layout replaces", {{0, 5, u"-"}, {0, 6, u"8hj"}}, 11},
+  };
+  for (const TCase& c : cases) {
+    TTestDoc t("one\ntwo\n#headers\nPage {<p:0:33}x{>p} end");
+    TDoc& doc = t.Doc();
+    View.PageSections.assign(12, DocSections(doc).GetSection(0));
+    AttachWindow(doc);
+    const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
+    auto layOut = [&](int32_t page) {
+      TTextRange range{};
+      MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+      UpdatePageFieldsForLayout(doc, page, range);
+    };
+    std::vector<std::string> states{t.DescribeAll()};
+    for (const TEdit& e : c.Edits) {
+      layOut(e.LaidOutPage);
+      RunOperation(doc, [&] { DocText(doc).InsertPlainText(e.Text, MakePos(header, e.Offset), 0); });
+      states.push_back(t.DescribeAll());
+    }
+    for (size_t i = c.Edits.size(); i > 0; --i) {
+      layOut(c.PageBetween);
+      DocUndo(doc).Undo();
+      EXPECT_EQ(t.DescribeAll(), states[i - 1]) << c.Name << ", undoing edit " << i;
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name << ", undoing edit " << i;
+    }
+    for (size_t i = 1; i <= c.Edits.size(); ++i) {
+      layOut(c.PageBetween);
+      DocUndo(doc).Redo();
+      EXPECT_EQ(t.DescribeAll(), states[i]) << c.Name << ", redoing edit " << i;
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name << ", redoing edit " << i;
+    }
+  }
 }
