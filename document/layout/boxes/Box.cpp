@@ -75,6 +75,7 @@ void ResetBox(TBox& box) {
     p.HeaderShown = p.FooterShown = nullptr;
     p.HeaderArea = p.FooterArea = nullptr;
     p.NextFootnote = p.NextEndnote = 0;
+    p.ParNumbering = 0;
     p.ViewShift = 0;
   }
 }

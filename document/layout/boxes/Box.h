@@ -256,8 +256,11 @@ class TPage : public TBox {
   TBox* FooterArea = nullptr;
   int32_t NextFootnote = 0;
   int32_t NextEndnote = 0;
+  // The notes the page leaves for the next one, in paragraph indexes of
+  // the document's paragraph numbering the page was laid out under.
   TCompoundFragment* PendingFootnotes = nullptr;
   TCompoundFragment* PendingEndnotes = nullptr;
+  uint32_t ParNumbering = 0;
   std::vector<std::unique_ptr<TPageSnapshot>> Snapshots;
   // The floating shapes placed on the page (TShape).
   TList* Shapes = nullptr;

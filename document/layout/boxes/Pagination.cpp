@@ -118,6 +118,13 @@ int32_t NextParToPlace(TDoc& doc, const TLine* last) {
   return p;
 }
 
+// The page leaves notes for the next one, and paragraphs came or went since
+// it was laid out: the indexes it keeps them in may have moved.
+bool LeavesMovedNotes(TDoc& doc, const TPage& page) {
+  return page.ParNumbering != DocCore(doc).ParNumbering() &&
+         (HasPendingNotes(page.PendingFootnotes) || HasPendingNotes(page.PendingEndnotes));
+}
+
 TSection* SectionEndedBy(TDoc& doc, const TLine* last) {
   if (!last || !LineEndsPar(*last)) return nullptr;
   return DocCore(doc).GetPar(LastPlacedPar(doc, *last))->GetEndingSection();
@@ -781,10 +788,15 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   list.ReleaseFrom(fromPage);
   // The pages go on from the last line placed before them; a page whose
   // last line no longer belongs to the text (its paragraph was changed or
-  // removed without its page being marked) is laid out again too.
-  for (TLine* last = FindLastPlacedLine(doc); last && !IsLiveLine(doc, *last) && fromPage > 0;
-       last = FindLastPlacedLine(doc))
+  // removed without its page being marked) is laid out again too, and so is
+  // one that leaves notes for the next in paragraph indexes that paragraphs
+  // coming or going have moved since (back to the page that began them:
+  // each page of the run hands the rest on).
+  while (fromPage > 0) {
+    const TLine* last = FindLastPlacedLine(doc);
+    if (!(last && !IsLiveLine(doc, *last)) && !LeavesMovedNotes(doc, *list.Page(fromPage - 1))) break;
     list.ReleaseFrom(--fromPage);
+  }
   DocCore(doc).SetMode(mfPaginationComplete, false);
   DocCore(doc).SetMode(mfPaginationAux, false);
   TPushedMode paginating(DocCore(doc), mfPaginating);
@@ -801,6 +813,7 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
     TLine* before = FindLastPlacedLine(doc);
     TPage* page = NewPage(&doc);
     page->PageIndex = list.Count();
+    page->ParNumbering = DocCore(doc).ParNumbering();
     if (TPage* previous = GetPage(doc, list.Count() - 1)) {
       if (HasPendingNotes(previous->PendingFootnotes))
         page->PendingFootnotes = CloneFragment(*previous->PendingFootnotes);

@@ -73,6 +73,10 @@ class TDocCore {
   int32_t ParIndexesValidBelow() const { return FParIndexesValidBelow; }
   // Marks the stored indexes from a paragraph on as stale.
   void InvalidateParIndexes(int32_t from);
+  // Moves on with every insertion and removal of paragraphs, which moves
+  // the indexes of the paragraphs behind them: what kept indexes under one
+  // numbering compares it with the present one.
+  uint32_t ParNumbering() const { return FParNumbering; }
 
   // ---- Character formats
   // The table of the character formats in use, in layout units (size and
@@ -115,6 +119,7 @@ class TDocCore {
 
   TDoc* FDoc = nullptr;
   int32_t FParIndexesValidBelow = 0;
+  uint32_t FParNumbering = 0;
   uint16_t* FModeStack = nullptr;
   int FModeStackLength = 0;    // bytes
   int FModeStackCapacity = 0;  // bytes

@@ -111,6 +111,7 @@ void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t c
     Pars->SetItem(index + i, pars[i]);
   }
   StoryCounts[story] += count;
+  ++FParNumbering;
   if (append)
     FParIndexesValidBelow = Pars->Count();
   else
@@ -142,6 +143,7 @@ void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
       delete par;
   }
   Pars->DeleteRange(index, count);
+  ++FParNumbering;
   InvalidateParIndexes(index);
   SetMode(mfSectionTableDirty, true);
   DocTables(Doc()).ClearTableCaches();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxLayout.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocLists.h"
@@ -321,11 +324,12 @@ class TypingOnPages : public ::testing::Test {
     return t;
   }
 
-  // Every main-text line of every page: "page: paragraph.first character@y".
-  static std::string Lines(TDoc& doc) {
+  // Every line of the areas (the main text unless told) of every page:
+  // "page: paragraph.first character@y".
+  static std::string Lines(TDoc& doc, TAreaSet areas = AreaBit(akMain)) {
     std::string s;
     for (int32_t k = 0; k < GetPageCount(doc); ++k) {
-      TList* lines = GetPage(doc, k)->GetLines(AreaBit(akMain));
+      TList* lines = GetPage(doc, k)->GetLines(areas);
       for (int i = 0; i < lines->Count(); ++i) {
         const TLine& l = *static_cast<const TLine*>(lines->Items(i));
         const TPoint o = static_cast<const TBox*>(l.Box)->GetOriginTwips(TPoint{0, l.Y}, nullptr);
@@ -610,6 +614,85 @@ TEST_F(TypingOnPages, ParagraphsComingOrGoingInTheUnplacedPartOfASplitRowLayItsP
     PaginateAll(doc);
     EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
     LinesEqualToAFullLayout(doc);
+  }
+}
+
+// A footnote too long for its page goes on on the next pages with what the
+// page before left of it, kept in paragraph indexes.  Paragraphs coming or
+// going in the main text move the note's paragraphs, whether the edit is on
+// the pages already or in the text after the pages laid out so far: the
+// pages that kept the rest of the note are laid out again, or the next page
+// would take lines that the page before still shows.  So are they after the
+// undo and the redo.
+TEST_F(TypingOnPages, ParagraphsComingOrGoingBeforeTheRestOfANoteLayOutThePagesThatKeptItAgain) {
+  // Paragraph 0 holds the reference; the note's eight paragraphs (two
+  // lines each) need three pages.
+  std::vector<std::string> pars = {"a{<r:3}{noteref}{>r}"};
+  for (int i = 1; i < 30; ++i) pars.push_back("m" + std::to_string(i));
+  pars.push_back("#footnotes");
+  for (int i = 0; i < 8; ++i)
+    pars.push_back(std::string(i == 0 ? "{<b:2}" : "") + "note" + std::to_string(i) + " " + std::string(30, 'n') +
+                   (i == 7 ? "{>b}" : ""));
+  struct TCase {
+    const char* Name;
+    int32_t LaidOutPages;  // 0: all
+    std::function<void(TDoc&)> Edit;
+  };
+  const TCase cases[] = {
+      // (the main text goes on on page 3, under the note's end)
+      {"a paragraph break typed on the page where the note ends", 0,
+       [](TDoc& doc) {
+         DocFormats(doc).GetTypingFormat(MakePos(2, 1), true);
+         DocText(doc).InsertPlainText(u"\r", MakePos(2, 1), 0);
+       }},
+      {"paragraphs joined on the page where the note ends", 0,
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(2, 1), MakePos(3, 0), 0); }},
+      {"whole paragraphs inserted after the pages laid out", 2,
+       [](TDoc& doc) {
+         DocFormats(doc).GetTypingFormat(MakePos(29, 0), true);
+         DocText(doc).InsertPlainText(u"new one\rnew two\r", MakePos(29, 0), 0);
+       }},
+      {"whole paragraphs removed after the pages laid out", 2,
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(27, 0), MakePos(29, 0), 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    t->Field("r").Link = &t->Field("b");
+    t->Field("b").Link = &t->Field("r");
+    const TAreaSet notesToo = AreaBit(akMain) | AreaBit(akFootnotes);
+    DiscardLayout(doc);
+    Paginate(doc, 0, INT32_MAX);
+    const std::string before = Lines(doc, notesToo);
+    auto layOut = [&] {
+      DiscardLayout(doc);
+      Paginate(doc, 0, c.LaidOutPages > 0 ? c.LaidOutPages - 1 : INT32_MAX);
+      ASSERT_TRUE(HasPendingNotes(GetPage(doc, 0)->PendingFootnotes));
+    };
+    auto check = [&] {
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      PaginateAll(doc);
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      const std::string got = Lines(doc, notesToo);
+      DiscardLayout(doc);
+      Paginate(doc, 0, INT32_MAX);
+      EXPECT_EQ(got, Lines(doc, notesToo));
+      return got;
+    };
+    layOut();
+    RunOperation(doc, [&] { c.Edit(doc); });
+    DocState(doc).ApplyPostActions();
+    const std::string edited = check();
+    EXPECT_NE(edited, before);
+    layOut();
+    DocUndo(doc).Undo();
+    DocState(doc).ApplyPostActions();
+    EXPECT_EQ(check(), before);
+    layOut();
+    DocUndo(doc).Redo();
+    DocState(doc).ApplyPostActions();
+    EXPECT_EQ(check(), edited);
   }
 }
 
