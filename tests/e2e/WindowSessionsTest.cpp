@@ -61,6 +61,20 @@ TEST(WindowSessions, PageNumbersInHeadersCompareTheSameWhicheverPageTheWindowSho
   EXPECT_EQ(SessionLines(run), std::vector<std::string>{"ok " + file + " seed 41"});
 }
 
+// The same document, a session that ends editing the header: its seed
+// double-clicks the header, types and puts a table into it.  The session
+// leaves the header before the edited document is taken, and Undo and Redo
+// of the header's table, made after that, lay the pages out with the
+// header's height of the time, so the footer's Page X of Y counts them.
+TEST(WindowSessions, ASessionEndingInTheHeaderUndoesAndRedoesItsPageCount) {
+  TTempFolders tmp;
+  const std::string file = tmp.Path("page-fields.docx");
+  WriteFileBytes(file, ReadFileBytes(SourceDir() + "/tests/data/foreign/page-fields.docx"));
+  const TToolRun run = RunSessionTool(tmp, Program(), {file, "--seeds", "44:1", "--steps", "85"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(SessionLines(run), std::vector<std::string>{"ok " + file + " seed 44"});
+}
+
 TEST(WindowSessions, ACrashInTheWindowIsReportedWithItsSeedAndStepAndTheNextSeedGoesOn) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);

@@ -475,6 +475,18 @@ class TWindowSession : public TMessageTarget {
     }
     if (const std::string fault = CheckNow(*doc); !fault.empty())
       return Report(TSessionFault::ModelCheck, FStep - 1, "after the last step: " + fault);
+    // A header or footer still being edited is left as a user leaves it
+    // (Escape) before the edited document is taken: which page's number its
+    // page fields show while it is edited is the window's state, not the
+    // document's, and Undo and Redo do not edit it again.  What leaving it
+    // records (an empty container it made goes) counts as the last step's.
+    if (DocSections(*doc).EditedHeaderFooter) {
+      const int32_t undoIndex = DocUndo(*doc).UndoIndex;
+      Doing(FStep - 1, "Escape, leaving the header or footer");
+      Key(VK_ESCAPE, 0);
+      Idle();
+      if (DocUndo(*doc).UndoIndex > undoIndex) recordOf[DocUndo(*doc).UndoIndex] = FStep - 1;
+    }
     DocUndo(*doc).ClearRedoList();
     const int32_t editedUndo = DocUndo(*doc).UndoIndex;
     const std::string edited = State(*doc);

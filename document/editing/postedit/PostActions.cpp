@@ -104,16 +104,21 @@ namespace {
 
 // The page from which a change of paragraph par is laid out again: the
 // page before the one that shows it (for a header or footer, the page being
-// edited with it), further back over keep-with-next chains and to a table
-// row's end; -1 when the paragraph is not on the pages.
+// edited with it, and the first page for one not being edited), further
+// back over keep-with-next chains and to a table row's end; -1 when the
+// paragraph is not on the pages.
 int32_t PageOfChange(TDoc& doc, int32_t par) {
   const int story = DocCore(doc).GetStoryOfPar(par);
   int32_t page = -1;
   if (story == stHeadersFooters) {
-    // The page whose header or footer the container at the paragraph is.
-    if (!DocSections(doc).EditedHeaderFooter) return -1;
-    TField* container = DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
-    if (container && DocSections(doc).EditedHeaderFooter == container) page = DocSections(doc).EditedPage;
+    // The page whose header or footer is being edited with it.  Any other
+    // container's change (an undo or redo after the editing ended) changes
+    // the height of its area, and so the text, on the pages that show it:
+    // they are laid out again from the first page.
+    TField* edited = DocSections(doc).EditedHeaderFooter;
+    if (!edited || DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter) != edited)
+      return GetDocViewService().PageCount(doc) > 0 ? 0 : -1;
+    page = DocSections(doc).EditedPage;
   } else {
     int32_t p = DocText(doc).VisibleParIndex(par);
     const int32_t storyStart = DocCore(doc).StoryStart(story);

@@ -13,6 +13,7 @@
 #include "document/layout/boxes/PageFields.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
@@ -452,6 +453,59 @@ TEST_F(HeaderFooterMode, ATableMadeInTheEditedHeaderStaysInIt) {
       EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(MakeParStartPos(first + 1), fkHeaderFooter), &Doc->Field("f"));
       EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each page's header height and the first paragraph of its text areas, the
+// pages laid out to the end.
+std::string PageLayout(TDoc& doc) {
+  PaginateAll(doc);
+  std::string out;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    const TPage& page = *GetPage(doc, k);
+    out += "page " + std::to_string(k) + " header " + std::to_string(page.HeaderArea ? page.HeaderArea->Height() : -1) +
+           "; ";
+  }
+  GetDocViewService().ForEachPageTextArea(
+      doc, [&](int32_t page, int32_t par) { out += ", " + std::to_string(page) + "/" + std::to_string(par); });
+  return out;
+}
+
+// The same pages laid out afresh.
+std::string FreshPageLayout(TDoc& doc) {
+  DocView(doc).ResetPagination();
+  return PageLayout(doc);
+}
+
+// A table put into the header makes the header's area taller on every page;
+// undone or redone after the editing ended, the pages must be laid out again
+// with the header's new height, not keep the text each page had.
+TEST_F(HeaderFooterMode, UndoAndRedoOfAHeaderEditAfterLeavingItLayTheirPagesOutAgain) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "p" + std::to_string(i) + "\n";
+  TDoc& doc = Build(text + "end\n#headers\n{<h:5}head{>h}");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  Arrange(doc, 100);
+  PaginateAll(doc);
+  const std::string opened = PageLayout(doc);
+  ASSERT_EQ(opened, FreshPageLayout(doc));
+  ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
+  TTextRange r;
+  DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
+  DocSelection(doc).PlaceCaretAt(MakePos(r.Start.Pos.Par, 4), 0);
+  TInsertTableRequest cells{3, 1, false, nullptr};
+  DocState(doc).DoOperation(ocInsertTable, &cells, nullptr, nullptr, nullptr, nullptr);
+  DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
+  ASSERT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+  const std::string edited = FreshPageLayout(doc);
+  ASSERT_NE(edited, opened) << "the table makes the header taller";
+  DocUndo(doc).Undo();
+  EXPECT_EQ(PageLayout(doc), opened);
+  DocUndo(doc).Redo();
+  EXPECT_EQ(PageLayout(doc), edited);
 }
 
 }  // namespace
