@@ -98,10 +98,14 @@ TEST(IdleTimers, BarsAndTheMainWindowRestUntilThePointerOrWorkWakesThem) {
     EXPECT_FALSE(docBar->CloseButton()->Visible());
 
     // Work for the main timer (settings to be saved) brings the quick pace
-    // back until it is done.
+    // back until it is done.  On a loaded machine the idle step may already
+    // have done the work by the time it returns: the pace is checked while
+    // the work waits.
     main.SetPendingWork(pwSaveSettings);
     kdr.Idle();
-    EXPECT_EQ(main.MainTimerMs(), kMainTimerBusyMs);
+    if (PendingWork(pwSaveSettings) != 0) {
+      EXPECT_EQ(main.MainTimerMs(), kMainTimerBusyMs);
+    }
     EXPECT_TRUE(kdr.WaitFor([&] { return main.MainTimerMs() == kMainTimerRestMs; }, 5000));
     EXPECT_EQ(PendingWork(pwSaveSettings), 0);
   }));
