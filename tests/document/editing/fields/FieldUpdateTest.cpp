@@ -37,6 +37,15 @@ namespace {
 
 std::string Narrow(const std::u16string& s) { return Utf16ToUtf8(s); }
 
+// The whole of the first header paragraph, as the layout hands it to the
+// field update for a page.
+TTextRange HeaderParRange(TDoc& doc) {
+  const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
+  TTextRange range{};
+  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+  return range;
+}
+
 class FieldUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,8 +233,7 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   View.PageSections.assign(3, DocSections(doc).GetSection(0));
   AttachWindow(doc);
   const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
-  TTextRange range{};
-  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+  TTextRange range = HeaderParRange(doc);
   UpdatePageFieldsForLayout(doc, 1, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}2{>p} of {<n}3{>n} in {<s}1{>s}");
   EXPECT_EQ(range.End.Pos.Offset, DocCore(doc).GetParLength(header));
@@ -241,8 +249,7 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   TDoc& d = held.Doc();
   View.PageSections.assign(3, DocSections(d).GetSection(0));
   const int32_t h = DocCore(d).StoryStart(stHeadersFooters);
-  TTextRange hr{};
-  MakeRange(hr, h, 0, h, DocCore(d).GetParLength(h));
+  TTextRange hr = HeaderParRange(d);
   UpdatePageFieldsForLayout(d, 1, hr);
   EXPECT_EQ(held.Describe(h), "{<p}x{<b}{>b}{>p} {<q}y{shape}{>q} {<r}2{>r}");
 }
@@ -258,8 +265,7 @@ TEST_F(FieldUpdate, HeaderFieldsWrittenWhileAWholeStoryIsDeletedChangeTheirResul
   View.PageSections.assign(3, DocSections(doc).GetSection(0));
   AttachWindow(doc);
   const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
-  TTextRange range{};
-  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+  TTextRange range = HeaderParRange(doc);
   const std::string body = t.Describe(0);
   {
     const TPushedMode wholeStory(DocCore(doc), mfWholeStoryDeletion);
@@ -277,8 +283,7 @@ TEST_F(FieldUpdate, PaginationUpdatesHeaderFieldsThroughTheInstalledService) {
   View.PageSections.assign(3, DocSections(doc).GetSection(0));
   AttachWindow(doc);
   const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
-  TTextRange range{};
-  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+  TTextRange range = HeaderParRange(doc);
   UpdatePageFields(doc, 2, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}x{>p}") << "nothing installed: the fields keep their results";
   InstallPageFieldService();
@@ -409,8 +414,7 @@ TEST_F(FieldUpdate, HeaderResultsRewrittenByTheLayoutKeepUndoAndRedoExact) {
     AttachWindow(doc);
     const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
     auto layOut = [&](int32_t page) {
-      TTextRange range{};
-      MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
+      TTextRange range = HeaderParRange(doc);
       UpdatePageFieldsForLayout(doc, page, range);
     };
     std::vector<std::string> states{t.DescribeAll()};
